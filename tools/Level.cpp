@@ -30,6 +30,33 @@ const Obstacle kObstacles[] = {
     {"wall.3ds", -56.0f, -160.0f, 1.0f, 0},   {"wall.3ds", -18.0f, -160.0f, 1.0f, 0},
     {"wall.3ds", -61.0f, -132.0f, 0.0f, 0},   {"wall.3ds", -13.0f, -128.0f, 0.0f, 0},
 };
+
+// The layout the maker wrote before it kept level.default.txt, with the
+// crates in the tank's path. A level.txt still in it byte for byte was made,
+// not edited, so it follows the made layout although no record says so.
+const Obstacle kEarlierObstacles[] = {
+    {"crate.3ds", -37.0f, -178.0f, 0.0f, 1},  {"crate.3ds", -33.0f, -177.0f, 0.5f, 1},
+    {"crate.3ds", -41.0f, -175.0f, 0.25f, 1}, {"crate.3ds", -30.0f, -169.0f, 0.0f, 1},
+    {"crate.3ds", -44.0f, -167.0f, 1.0f, 1},  {"crate.3ds", -37.0f, -164.0f, 0.0f, 1},
+    {"crate.3ds", -25.0f, -160.0f, 0.3f, 1},  {"crate.3ds", -48.0f, -140.0f, 0.0f, 1},
+    {"wall.3ds", -37.0f, -150.0f, 0.0f, 0},   {"wall.3ds", -52.0f, -158.0f, 1.0f, 0},
+    {"wall.3ds", -22.0f, -158.0f, 1.0f, 0},   {"wall.3ds", -37.0f, -128.0f, 0.0f, 0},
+};
+
+// level.txt's bytes for a layout, one line per obstacle. Every version of the
+// maker wrote this line, so an earlier layout comes out as it was written.
+template <size_t N> std::vector<uint8_t> LevelText(const Obstacle (&obstacles)[N])
+{
+    std::vector<uint8_t> text;
+    char line[128];
+    for (const Obstacle& o : obstacles)
+    {
+        const int length = std::snprintf(line, sizeof(line), "%s %.2f %.2f %.2f %d\n", o.model, o.x,
+                                         o.z, o.quarterTurns, o.dynamic);
+        text.insert(text.end(), line, line + length);
+    }
+    return text;
+}
 } // namespace
 
 int TerrainHeight(int x, int z)
@@ -41,24 +68,21 @@ int TerrainHeight(int x, int z)
 
 bool WriteLevel(const std::string& folder)
 {
-    std::vector<uint8_t> made;
-    char line[128];
-    for (const Obstacle& o : kObstacles)
-    {
-        const int length = std::snprintf(line, sizeof(line), "%s %.2f %.2f %.2f %d\n", o.model, o.x,
-                                         o.z, o.quarterTurns, o.dynamic);
-        made.insert(made.end(), line, line + length);
-    }
+    const std::vector<uint8_t> made = LevelText(kObstacles);
 
     // level.txt is the player's to edit: it follows the made layout only while
-    // it is absent or still as the last run made it (level.default.txt). A
-    // level.txt from before that record existed is kept when it differs.
+    // it is absent or still as the last run made it (level.default.txt). One
+    // without that record is kept when it differs, unless it is the layout an
+    // earlier maker wrote. Beside a record the earlier layout is kept: only the
+    // player can have put it back.
     const std::string levelPath = folder + "/level.txt";
     const std::string defaultPath = folder + "/level.default.txt";
     std::vector<uint8_t> current;
     std::vector<uint8_t> lastMade;
     const bool exists = LoadFile(levelPath, current);
-    const bool asMade = exists && LoadFile(defaultPath, lastMade) && current == lastMade;
+    const bool recorded = LoadFile(defaultPath, lastMade);
+    const bool asMade =
+        exists && (recorded ? current == lastMade : current == LevelText(kEarlierObstacles));
     if (exists && !asMade && current != made)
     {
         std::printf("tolvi_makedata: kept %s, changed since it was made; the made one is %s\n",

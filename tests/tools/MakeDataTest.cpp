@@ -118,6 +118,21 @@ TEST_F(MakeDataTest, KeepsALevelFileThePlayerChangedAndRenewsOneLeftAsMade)
     { return std::vector<uint8_t>(text.begin(), text.end()); };
     const std::vector<uint8_t> edited = bytes("crate.3ds 0 0 0 1\n");
     const std::vector<uint8_t> older = bytes("wall.3ds 5 5 0 0\n");
+    // What the maker wrote before it kept a record, crates in the tank's path.
+    const std::vector<uint8_t> earlier = bytes("crate.3ds -37.00 -178.00 0.00 1\n"
+                                               "crate.3ds -33.00 -177.00 0.50 1\n"
+                                               "crate.3ds -41.00 -175.00 0.25 1\n"
+                                               "crate.3ds -30.00 -169.00 0.00 1\n"
+                                               "crate.3ds -44.00 -167.00 1.00 1\n"
+                                               "crate.3ds -37.00 -164.00 0.00 1\n"
+                                               "crate.3ds -25.00 -160.00 0.30 1\n"
+                                               "crate.3ds -48.00 -140.00 0.00 1\n"
+                                               "wall.3ds -37.00 -150.00 0.00 0\n"
+                                               "wall.3ds -52.00 -158.00 1.00 0\n"
+                                               "wall.3ds -22.00 -158.00 1.00 0\n"
+                                               "wall.3ds -37.00 -128.00 0.00 0\n");
+    std::vector<uint8_t> earlierEdited = earlier;
+    earlierEdited[earlierEdited.size() - 2] = '1'; // the last wall made movable
     struct Case
     {
         const char* what;
@@ -128,6 +143,9 @@ TEST_F(MakeDataTest, KeepsALevelFileThePlayerChangedAndRenewsOneLeftAsMade)
         {"edited after the last run", edited, made, edited},
         {"as an older run made it", older, older, made},
         {"changed before any record was kept", edited, {}, edited},
+        {"as a maker made it before any record was kept", earlier, {}, made},
+        {"a byte changed before any record was kept", earlierEdited, {}, earlierEdited},
+        {"an earlier made layout put back after the last run", earlier, made, earlier},
     };
     for (const Case& c : cases)
     {
