@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -108,10 +109,21 @@ TEST_F(TextureFileTest, OpaqueFilesOfEachKindKeepTheirPixels)
     EXPECT_EQ(Desc().Format, D3DFMT_X8R8G8B8);
     EXPECT_EQ(Pixels(), source);
 
-    ASSERT_TRUE(WriteBytes(folder.File("b.bmp"), BmpBytes(4, 4, source)));
-    ASSERT_EQ(Load(folder.File("b.bmp")), D3D_OK);
-    EXPECT_EQ(Desc().Width, 4u);
-    EXPECT_EQ(Pixels(), source);
+    // The second BMP is padded to 255 bytes, so that its third byte (the low
+    // byte of its size field) is 0xFF, as a JPEG's third byte is.
+    std::vector<uint8_t> bmp = BmpBytes(4, 4, source);
+    std::vector<uint8_t> padded = bmp;
+    padded.resize(255, 0);
+    padded[2] = 0xFF;
+    for (const std::vector<uint8_t>& bytes : {bmp, padded})
+    {
+        SCOPED_TRACE(testing::Message() << bytes.size() << " bytes");
+        ASSERT_TRUE(WriteBytes(folder.File("b.bmp"), bytes));
+        ASSERT_EQ(Load(folder.File("b.bmp")), D3D_OK);
+        EXPECT_EQ(Desc().Width, 4u);
+        EXPECT_EQ(Desc().Height, 4u);
+        EXPECT_EQ(Pixels(), source);
+    }
 
     std::vector<uint32_t> flat(16 * 16, 0xFF3C78B4);
     ASSERT_TRUE(WriteJpeg(folder.File("c.jpg"), 16, 16, flat));
@@ -235,4 +247,12 @@ TEST_F(TextureFileTest, BadFilesFailCleanlyWithoutATexture)
         EXPECT_FALSE(texture) << bad.first;
     }
     EXPECT_TRUE(FAILED(Load(folder.File("missing.png"))));
+
+    // A whole picture at the front of a file one byte over the 256 MiB cap
+    // (sparse, so it takes no disk) is refused unread.
+    const std::string large = folder.File("large.png");
+    ASSERT_TRUE(WriteBytes(large, png));
+    ASSERT_EQ(truncate(large.c_str(), (off_t(256) << 20) + 1), 0);
+    EXPECT_TRUE(FAILED(Load(large)));
+    EXPECT_FALSE(texture);
 }

@@ -3,6 +3,7 @@
 #include "core/RefObject.h"
 #include "scene/SceneGraph.h"
 #include "scene/TestNodes.h"
+#include "support/VectorNear.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,12 @@ protected:
     void WallAtX2()
     {
         AddWall()->AddQuad(Vector3(2, -50, -50), Vector3(0, 0, 100), Vector3(0, 100, 0));
+    }
+
+    // The plane z = 2, facing -z.
+    void WallAtZ2()
+    {
+        AddWall()->AddQuad(Vector3(-50, -50, 2), Vector3(0, 100, 0), Vector3(100, 0, 0));
     }
 
     // A model at the origin with the radii and velocity.
@@ -92,9 +99,8 @@ TEST_F(StaticModelTest, SlidesAlongAWallAndNeverPassesThrough)
 
 TEST_F(StaticModelTest, SlidesOutOfACornerWithinThreePasses)
 {
-    // Walls x = 2 (facing -x) and z = 2 (facing -z).
     WallAtX2();
-    AddWall()->AddQuad(Vector3(-50, -50, 2), Vector3(0, 100, 0), Vector3(100, 0, 0));
+    WallAtZ2();
     SmartPtr<StaticModel> model = Ball(Vector3(4, 1, 6));
     model->Update(1.0f);
     EXPECT_LT(model->position.x, 1.5f);
@@ -104,6 +110,35 @@ TEST_F(StaticModelTest, SlidesOutOfACornerWithinThreePasses)
     // Contacts at 1/4 (z wall) and then 1/8 (x wall) of the step; the third
     // pass sweeps the whole remaining (0, 1, 0) again: 0.25 + 0.125 + 1.
     EXPECT_NEAR(model->position.y, 1.375f, 1e-4f);
+}
+
+// The corner of x = 2 and z = 2 under the slope y + z = 4 (facing -y and -z):
+// every pass ends at a contact, and the step ends at the third with the slide
+// that is left unmoved.
+TEST_F(StaticModelTest, AStepWhoseThreePassesAllHitEndsAtTheThirdContact)
+{
+    WallAtX2();
+    WallAtZ2();
+    AddWall()->AddQuad(Vector3(-50, 54, -50), Vector3(100, 0, 0), Vector3(0, -100, 100));
+    const Vector3 travel(4, 2, 6);
+    for (bool collide : {false, true})
+    {
+        SCOPED_TRACE(collide ? "CollideMove" : "Update");
+        SmartPtr<StaticModel> model = Ball(collide ? Vector3() : travel);
+        Vector3 left;
+        if (collide)
+            left = model->CollideMove(travel);
+        else
+        {
+            model->Update(1.0f);
+            left = model->velocity;
+        }
+        // Contacts at 1/4 of (4, 2, 6) (z wall), 1/8 of (4, 2, 0) (x wall),
+        // then on (0, 2, 0) where the sphere touches the slope: y + z = 4 - 0.5 sqrt 2.
+        EXPECT_TRUE(VectorNear(model->position, Vector3(1.5f, 2.5f - 0.70710678f, 1.5f)));
+        // (0, 2, 0) less its part along the slope's normal.
+        EXPECT_TRUE(VectorNear(left, Vector3(0, 1, -1)));
+    }
 }
 
 TEST_F(StaticModelTest, CollideMoveReturnsWhatIsLeftOfTheDisplacement)

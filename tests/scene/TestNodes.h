@@ -107,7 +107,8 @@ public:
         for (const Triangle& t : triangles)
             SphereTriangleCollision(scale(from), scale(to), scale(t.a), scale(t.b), scale(t.c),
                                     *local);
-        if (local->distance <= 1.0f)
+        // Walls share the caller's hit, as levels do: only a nearer contact replaces it.
+        if (local->distance <= 1.0f && local->distance < hit.distance)
         {
             hit.distance = local->distance;
             hit.point = Vector3(local->point.x * radii.x, local->point.y * radii.y,
