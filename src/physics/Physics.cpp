@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -65,10 +68,44 @@ bool OutlineExtents(dGeomID geom, Vector3& extents)
         return false;
     }
 }
+
+// ODE's reports as one log line each: the kind, its number and its text.
+// Returns the line for a handler that also writes it elsewhere.
+std::string LogOdeReport(const char* kind, int number, const char* format, va_list arguments)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof(text), format ? format : "", arguments);
+    std::string line = std::string(kind) + " " + std::to_string(number) + ": " + text;
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    line += '\n';
+    Log::Printf(Log::Instance(), "%s", line.c_str());
+    return line;
+}
+
+void OdeMessage(int number, const char* format, va_list arguments)
+{
+    LogOdeReport("ODE Message", number, format, arguments);
+}
+
+// ODE ends the program when an error or debug handler returns (it exits or
+// aborts): the line goes to the terminal too, where the player looks first.
+// The log file is unbuffered, so the line is in it before the end.
+void OdeError(int number, const char* format, va_list arguments)
+{
+    std::fputs(LogOdeReport("ODE Error", number, format, arguments).c_str(), stderr);
+}
+
+void OdeDebug(int number, const char* format, va_list arguments)
+{
+    std::fputs(LogOdeReport("ODE INTERNAL ERROR", number, format, arguments).c_str(), stderr);
+}
 } // namespace
 
 FrameSlices::FrameSlices(float frameTime)
-    : left(std::isfinite(frameTime) && frameTime > 0.0f ? frameTime : 0.0f)
+    : left(std::isfinite(frameTime) && frameTime > 0.0f
+               ? std::min(frameTime, Physics::kLongestFrame)
+               : 0.0f)
 {
 }
 
@@ -101,6 +138,9 @@ void Physics::Init()
 {
     if (world)
         return;
+    dSetMessageHandler(&OdeMessage);
+    dSetErrorHandler(&OdeError);
+    dSetDebugHandler(&OdeDebug);
     if (!dInitODE2(0) || !dAllocateODEDataForThread(dAllocateMaskAll))
     {
         Log::Printf(Log::Instance(), "Physics::Init() > dInitODE2() failed.\n");

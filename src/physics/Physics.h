@@ -17,7 +17,8 @@ class RigidBody;
 // The steps one frame takes: slices of Physics::kStepLength while more than
 // that is left, then one last slice with the remainder. A remainder shorter
 // than Physics::kShortestRemainder after a full slice goes with that slice.
-// A frame of zero, less or no finite length takes none.
+// A frame longer than Physics::kLongestFrame steps only that long. A frame of
+// zero, less or no finite length takes none.
 class FrameSlices
 {
 public:
@@ -36,18 +37,25 @@ public:
 
     // Slice length of the fixed-step update, in seconds.
     static constexpr float kStepLength = 0.05f;
+    // Most world time one frame steps; the rest of a longer frame is dropped.
+    // A world that costs more to step than the time it covers (a large
+    // touching pile, a slow machine) would otherwise have each frame step
+    // more than the last, until frames never end; bounded, it runs slower
+    // than real time and frames keep coming. Five slices: frames of the game
+    // here last 7 to 20 ms, its first drawn frame 0.24 s.
+    static constexpr float kLongestFrame = 0.25f;
     // Shortest remainder stepped as a slice of its own after a full slice.
     // ODE turns the overlap and joint error a full slice leaves into speeds
     // inversely proportional to the next slice. Measured over frames that
     // each left the same remainder after full slices: a stack of two or three
-    // crates landing where the level places them went on hopping for good in
-    // most runs at 5 ms and less, in some at 6 to 8 ms, in none from 8.5 ms
-    // on. The tank landing under C kept bouncing at the contact limit, its
-    // hinges pulled 0.5 mm apart, in runs at 2 ms and less; ODE aborted at
-    // 0.01 ms, and at 0.001 ms with the tank driving off from rest. Bodies at
-    // rest stirred at no more than 0.05 units per second down to 0.01 ms and
-    // were thrown from 1e-7 s on (float rounding leaves 7e-9 s of a 0.15 s
-    // frame).
+    // crates landing where the level places them kept hopping at 4 ms and
+    // less, not from 5 ms on (single jolts of a stack come at any step
+    // length, 10 ms slices and steady 54 ms frames included); the tank landing
+    // under C kept bouncing at the contact limit, its hinges pulled 0.5 mm
+    // apart, at 2 ms and less; ODE aborted at 0.01 ms, and at 0.001 ms with
+    // the tank driving off from rest; bodies at rest were thrown from 1e-7 s
+    // on (float rounding leaves 7e-9 s of a 0.15 s frame). 9 ms keeps about
+    // twice the longest remainder that set a stack hopping.
     static constexpr float kShortestRemainder = 0.009f;
     // Fastest a contact may push the geoms it joins apart to undo their
     // overlap. ODE turns the overlap a long step leaves into a speed inversely
@@ -64,14 +72,16 @@ public:
     // Colour of the debug outlines: ARGB, alpha 0xF0, blue.
     static constexpr uint32_t kDebugColor = 0xF00000FF;
     // Farthest from the origin a box or the tank is placed, a model's vertex
-    // lies, and longest a model's box is, for the world to hold the body soundly.
-    // 1e4: floats keep 1/1024 unit; ODE aborts past 2.7e8 (hash cells) and on 2e4-long bodies.
+    // lies, and longest a model's box is: within it ODE does not abort. It
+    // aborts past 2.7e8 (hash cells) and on dynamic boxes 2e4 long; at 1e4
+    // floats keep 1/1024 unit. A body that large still behaves badly: a
+    // dynamic box 1e4 long sinks into the ground and throws what rests on it.
     static constexpr float kWorldBound = 10000.0f;
 
-    // Starts ODE and makes the world with gravity (0, -9.81, 0) and contacts
-    // correcting at most kMaxCorrectingSpeed, the space, the contact group
-    // and the ground plane. Called by Kernel::Init after the Timer; a second
-    // call while the world exists does nothing.
+    // Starts ODE, sends its messages to the log, and makes the world with gravity (0, -9.81, 0) and
+    // contacts correcting at most kMaxCorrectingSpeed, the space, the contact group and the ground
+    // plane. Called by Kernel::Init after the Timer; a second call while the world exists does
+    // nothing.
     void Init();
     // Destroys every ODE object (the world's bodies and joints, the space's
     // geoms) and closes ODE: the handles the tank and the boxes hold are dead

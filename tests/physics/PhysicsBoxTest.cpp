@@ -84,6 +84,8 @@ TEST_F(PhysicsTest, ModelWithoutVolumeOrBeyondTheWorldMakesNoGeomAndTheBoxDoesNo
         // As a body, 1e12 long, it would abort ODE's steps.
         {BoxModel("vast.3ds", Vector3(-1, 0, -1), Vector3(1e12f, 2, 1)), beyond},
         {BoxModel("aside.3ds", Vector3(20000, 0, 0), Vector3(20002, 2, 2)), beyond},
+        // Both corners on the bound, 2e4 long: as a body it aborts ODE too.
+        {BoxModel("broad.3ds", Vector3(-1e4f, 0, -1e4f), Vector3(1e4f, 2, 1e4f)), beyond},
     };
     for (const auto& c : cases)
     {

@@ -1,12 +1,16 @@
 // The physics world: frame slicing, real ODE behaviour of dropped boxes, the
 // near callback's contacts, the rigid-body wrapper, and the Kernel's calls.
 #include "core/Kernel.h"
+#include "core/Log.h"
 #include "physics/OdeVector.h"
 #include "physics/RigidBody.h"
 #include "support/FreshProcess.h"
 #include "support/PhysicsFixture.h"
+#include "support/TextFiles.h"
 
+#include <csignal>
 #include <limits>
+#include <sys/resource.h>
 
 TEST(FrameSlicesTest, FrameTimeIsCutIntoTwentiethsOfASecondAndOneLastSlice)
 {
@@ -20,7 +24,11 @@ TEST(FrameSlicesTest, FrameTimeIsCutIntoTwentiethsOfASecondAndOneLastSlice)
         {0.05f, {0.05f}},
         {0.1f, {0.05f, 0.05f}},
         {0.01f, {0.01f}},
-        {1.0f, std::vector<float>(20, 0.05f)},
+        {0.25f, std::vector<float>(5, 0.05f)},
+        // A frame beyond a quarter of a second steps only that much.
+        {0.26f, std::vector<float>(5, 0.05f)},
+        {1.0f, std::vector<float>(5, 0.05f)},
+        {10.0f, std::vector<float>(5, 0.05f)},
         {0.06f, {0.05f, 0.01f}},
         {0.11f, {0.05f, 0.05f, 0.01f}},
         {0.0625f, {0.05f, 0.0125f}},
@@ -285,10 +293,51 @@ TEST(PhysicsKernelTest, KernelStartsStepsBeforeTheSceneAndStopsPhysics)
         const double now = dBodyGetPosition(probe->body)[1];
         EXPECT_LT(now, 0.0) << "not stepped";
         EXPECT_EQ(probe->seen, now) << "not stepped before the scene";
+        // ODE's messages reach the log with their number.
+        dMessage(3, "LCP internal error, s <= 0 (s=%.4e)", 0.0);
+        const std::vector<std::string> lines = ReadLines("tolvi.log");
+        EXPECT_EQ(lines.back(), "ODE Message 3: LCP internal error, s <= 0 (s=0.0000e+00)");
         Kernel::GetInstance()->Shutdown();
         EXPECT_EQ(physics->GetWorld(), nullptr);
         return;
     }
     ScratchFolder dir("kernel-physics");
     EXPECT_EQ(WaitExit(StartFreshProcess(dir.path), std::chrono::seconds(60)), 0);
+}
+
+// ODE's errors and internal errors end the program as ODE ends them, their
+// line written to the log file first.
+TEST(PhysicsKernelTest, OdeErrorsReachTheLogBeforeOdeEndsTheProgram)
+{
+    if (const char* folder = FreshProcessFolder())
+    {
+        WorkingFolder inside(folder);
+        const rlimit noCoreFile = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCoreFile);
+        LogFile* file = new LogFile();
+        file->SetFileName("tolvi.log");
+        Log::Instance()->AddOutput(file);
+        Physics::Instance()->Init();
+        if (std::getenv("TOLVI_ODE_INTERNAL"))
+            dDebug(7, "check %s failed", "x");
+        dError(2, "bad argument %d", 5);
+    }
+    const struct
+    {
+        bool internal;
+        int exit;
+        const char* line;
+    } cases[] = {
+        {false, 1, "ODE Error 2: bad argument 5"},
+        {true, 128 + SIGABRT, "ODE INTERNAL ERROR 7: check x failed"},
+    };
+    for (const auto& c : cases)
+    {
+        ScratchFolder dir("ode-error");
+        std::vector<std::pair<std::string, std::string>> env;
+        if (c.internal)
+            env.push_back({"TOLVI_ODE_INTERNAL", "1"});
+        EXPECT_EQ(WaitExit(StartFreshProcess(dir.path, env), std::chrono::seconds(60)), c.exit);
+        EXPECT_EQ(ReadLines(dir.path + "/tolvi.log"), std::vector<std::string>{c.line});
+    }
 }
