@@ -50,9 +50,12 @@ public:
 
     // Places the obstacles listed in a level file under the parent: one per
     // line, "name x z quarterTurns dynamic", as physics boxes standing on the
-    // ground plane (a dynamic one 0.1 above it). Lines with fewer than five
-    // fields, numbers that are not finite, or more than 298 characters are
-    // skipped with a log line naming the line. Returns the number of boxes
+    // ground plane (a dynamic one 0.1 above it). A line with fewer than five
+    // fields, a name over 199 characters, a field that is not a number, a
+    // number that is not finite, a box beyond the world's bound, or more than
+    // 298 characters is skipped with a log line naming the line; so is a
+    // dynamic box placed into an earlier box, or one that would make more
+    // than 16 dynamic boxes touch in one group. Returns the number of boxes
     // placed, or -1 (silently) when the file cannot be opened.
     int LoadObstacles(const char* fileName, SceneNode* parent);
 

@@ -13,6 +13,7 @@
 
 #include <ode/ode.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -72,6 +73,18 @@ void PhysicsBox::Load(const char* modelName, bool dynamic)
         dGeomSetBody(geom, body);
     }
     dGeomSetPosition(geom, dReal(position.x), dReal(position.y), dReal(position.z));
+}
+
+void PhysicsBox::Unload()
+{
+    if (geom && Physics::Instance()->GetWorld())
+    {
+        dGeomDestroy(geom);
+        if (body)
+            dBodyDestroy(body);
+    }
+    geom = nullptr;
+    body = nullptr;
 }
 
 void PhysicsBox::SetPosition(const Vector3& p)
@@ -155,4 +168,19 @@ void PhysicsBox::IntersectSegment(const Vector3& start, const Vector3& end, RayH
     hit.normal = faces[nearest].normal;
     hit.point = start + delta * nearestT;
     hit.distance = nearestT;
+}
+
+float PhysicsBox::Overlap(const PhysicsBox& other) const
+{
+    if (!geom || !other.geom || geom == other.geom)
+        return -1.0f;
+    if (!WorldBox(geom).Intersects(WorldBox(other.geom)))
+        return -1.0f;
+    dContactGeom contacts[Physics::kMaxContacts];
+    const int count =
+        dCollide(geom, other.geom, Physics::kMaxContacts, contacts, sizeof(dContactGeom));
+    float deepest = count > 0 ? 0.0f : -1.0f;
+    for (int i = 0; i < count; ++i)
+        deepest = std::max(deepest, float(contacts[i].depth));
+    return deepest;
 }

@@ -38,6 +38,10 @@ public:
     // with a log line naming it; such a box then neither moves, draws nor
     // answers rays.
     void Load(const char* modelName, bool dynamic);
+    // Takes the geom and the body out of the world they were loaded into and
+    // destroys them: the box no longer moves, draws or answers rays. Called
+    // while that world stands (nothing once no world does).
+    void Unload();
     // Places the geom's centre (and a dynamic box's body with it); the node
     // follows at the next update.
     void SetPosition(const Vector3& p);
@@ -47,6 +51,10 @@ public:
     // that is nearer than the hit already held. Ends exactly on a face (0 or
     // 1) and segments inside the box do not hit.
     void IntersectSegment(const Vector3& start, const Vector3& end, RayHit& hit);
+    // How deep the two boxes lie in one another where they stand now, as the
+    // world's contacts measure it: 0 when they only touch, below 0 when they
+    // are apart or either has no geom.
+    float Overlap(const PhysicsBox& other) const;
 
     dGeomID geom = nullptr;
     dBodyID body = nullptr;

@@ -1,6 +1,7 @@
 // The level file: each good line one physics box on the ground plane; short,
-// overlong and unreadable lines, and those beyond the world's bound, skipped
-// with a log line, never a box from stale values or from a line's cut-off tail.
+// overlong and unreadable lines, those beyond the world's bound and falling
+// boxes placed into others or into too large a touching group, skipped with a
+// log line, never a box from stale values or from a line's cut-off tail.
 #include "game/Mod.h"
 #include "physics/OdeVector.h"
 #include "support/LogCapture.h"
@@ -46,6 +47,20 @@ TEST_F(PhysicsTest, LevelFileLinesBecomeBoxesAndBadLinesAreSkippedWithTheirNumbe
         std::vector<Placed> boxes;
         std::vector<std::string> logged;
     };
+    // Two rows of eight crates side by side, then one that would join them
+    // into a touching group of 17, then one that joins the second row.
+    auto touchingRows = [&]
+    {
+        Case c{"touching groups of at most 16 falling boxes", "", {}, {}};
+        for (float x : {0, 2, 4, 6, 8, 10, 12, 14, 18, 20, 22, 24, 26, 28, 30, 32, 16, 34})
+        {
+            c.text += crate + " " + std::to_string(x) + " 0 0 1\n";
+            if (x != 16)
+                c.boxes.push_back({{x, 1.1f, 0}, 0, true});
+        }
+        c.logged = {"line 17 places a falling box where 17 falling boxes would touch in one group"};
+        return c;
+    };
     const Case cases[] = {
         {"three lines",
          crate + " 10.5 -20 1 1\n" + crate + " 0 0 2 0\n" + crate + " -3 4 -1 7\n",
@@ -71,10 +86,42 @@ TEST_F(PhysicsTest, LevelFileLinesBecomeBoxesAndBadLinesAreSkippedWithTheirNumbe
          crate + " 1 2 0\n\n" + crate + " 3 4 0 0\n",
          {{{3, 1, 4}, 0, false}},
          {"line 1 has fewer than five fields", "line 2 has fewer than five fields"}},
-        {"a 250-character name",
-         longName + " 1 2 0 0\n" + crate + " 3 4 0 0\n",
+        // Cut at 199 characters, the name's last digit would be read as x.
+        {"names longer than 199 characters",
+         longName + " 1 2 0 0\n" + crate + " 3 4 0 0\n" + std::string(199, 'n') + "5 1 2 0 0\n",
          {{{3, 1, 4}, 0, false}},
-         {"line 1 has fewer than five fields"}},
+         {"line 1 has a model name longer than 199 characters",
+          "line 3 has a model name longer than 199 characters"}},
+        {"fields that are not numbers",
+         crate + " -37 -165 0 l\n" + crate + " 1 2x 0 0\n" + crate + " 1 2 0 0\n",
+         {{{1, 1, 2}, 0, false}},
+         {"line 1: \"l\" is not a number (the flag", "line 2: \"2x\" is not a number (the z"}},
+        // Falling boxes placed in one another would be pushed apart at every
+        // step, at a cost that outgrows the time stepped; standing ones never
+        // move, and one falling box may lie a sliver deep in another.
+        {"copies and near copies",
+         crate + " 0 0 0 1\n" + crate + " 0 0 0 1\n" + crate + " 0.5 0 1 1\n" + crate +
+             " 1.96 0 0 1\n" + crate + " -1.94 0 0 1\n" + crate + " 10 0 0 0\n" + crate +
+             " 10 0 0 0\n" + crate + " 10.5 0 0 1\n",
+         {{{0, 1.1f, 0}, 0, true},
+          {{1.96f, 1.1f, 0}, 0, true},
+          {{10, 1, 0}, 0, false},
+          {{10, 1, 0}, 0, false}},
+         {"line 2 places a falling box 2.00 deep in the box of line 1",
+          "line 3 places a falling box 1.50 deep in the box of line 1",
+          "line 5 places a falling box 0.06 deep in the box of line 1",
+          "line 8 places a falling box 1.50 deep in the box of line 6"}},
+        {"crates that touch, or stand 0.05 apart",
+         crate + " 0 0 0 1\n" + crate + " 2 0 0 1\n" + crate + " 0 2 1 1\n" + crate +
+             " 4.05 0 0 1\n" + crate + " -1.41 5 0.5 1\n" + crate + " 0 6.41 0.5 1\n",
+         {{{0, 1.1f, 0}, 0, true},
+          {{2, 1.1f, 0}, 0, true},
+          {{0, 1.1f, 2}, kPi / 2, true},
+          {{4.05f, 1.1f, 0}, 0, true},
+          {{-1.41f, 1.1f, 5}, kPi / 4, true},
+          {{0, 1.1f, 6.41f}, kPi / 4, true}},
+         {}},
+        touchingRows(),
         // Cut at 298 characters, the line would read as one box and its tail
         // as another.
         {"a line longer than 298 characters",
