@@ -10,6 +10,7 @@
 #include "gui/GuiManager.h"
 #include "net/Message.h"
 #include "net/NetClient.h"
+#include "platform/Files.h"
 #include "scene/Camera.h"
 #include "scene/Level.h"
 #include "scene/Light.h"
@@ -19,6 +20,8 @@
 #include "scene/StaticModel.h"
 #include "video/ResourceManager.h"
 #include "video/Video.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -82,6 +85,16 @@ void Mod::Start()
 {
     LogScope scope("Starting Mod");
     spare = 0;
+    // Started elsewhere than in its data set, the game finds none of its files
+    // and shows a white screen: say so where the player looks.
+    if (!IsRegularFile("tank_body.3ds") && !IsRegularFile("data/textures/font.png"))
+    {
+        std::fprintf(stderr,
+                     "tolvi: no data set in %s; make one with build/tools/tolvi_makedata "
+                     "<folder> and start tolvi in that folder (scripts/play.sh does both, in "
+                     "run/)\n",
+                     CurrentFolder().c_str());
+    }
 
     ResourceManager& resources = ResourceManager::Instance();
     Video& video = Video::Instance();

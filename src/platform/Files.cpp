@@ -1,8 +1,10 @@
 #include "platform/Files.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -91,4 +93,16 @@ bool IsRegularFile(const char* path)
         return false;
     struct stat info;
     return stat(ResolvePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string CurrentFolder()
+{
+    std::vector<char> buffer(256);
+    while (!getcwd(buffer.data(), buffer.size()))
+    {
+        if (errno != ERANGE || buffer.size() > (1u << 20))
+            return ".";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
 }

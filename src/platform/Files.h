@@ -17,3 +17,6 @@ FILE* OpenFile(const char* path, const char* mode);
 // True when the resolved path names a regular file (through symbolic links):
 // not a folder, FIFO or device, whose open or read could block or never end.
 bool IsRegularFile(const char* path);
+
+// The working folder's absolute path, or "." when it cannot be told.
+std::string CurrentFolder();

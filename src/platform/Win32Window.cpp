@@ -183,14 +183,26 @@ PlatformWindow* Lookup(HWND window)
     return nullptr;
 }
 
+// The signals' default action, made ready before any signal can come.
+struct sigaction g_defaultAction;
+
+// The first SIGTERM or SIGINT asks for the shut-down in order, between two
+// frames. A frame can take long (a slow machine, a costly world), so the
+// signals get their default action back: a second one ends the program at
+// once.
 void TerminateHandler(int)
 {
     g_terminateRequested = 1;
+    sigaction(SIGTERM, &g_defaultAction, nullptr);
+    sigaction(SIGINT, &g_defaultAction, nullptr);
 }
 } // namespace
 
 void PlatformInstallSignalHandlers()
 {
+    memset(&g_defaultAction, 0, sizeof(g_defaultAction));
+    g_defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&g_defaultAction.sa_mask);
     struct sigaction action;
     memset(&action, 0, sizeof(action));
     action.sa_handler = TerminateHandler;

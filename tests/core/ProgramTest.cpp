@@ -1,12 +1,15 @@
 // Runs the real program headless in a scratch folder and stops it as a user's
 // session would, by SIGTERM.
+#include "platform/Process.h"
 #include "support/ScratchFolder.h"
 #include "support/TextFiles.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -16,13 +19,14 @@
 namespace
 {
 // Starts the program in the folder, its sound going to SDL's disk driver,
-// which writes the device's output to "device.raw" there.
+// which writes the device's output to "device.raw" there, and what it writes
+// to standard error to "stderr.txt".
 pid_t Spawn(const std::string& dir)
 {
     pid_t pid = fork();
     if (pid == 0)
     {
-        if (chdir(dir.c_str()) != 0)
+        if (chdir(dir.c_str()) != 0 || !std::freopen("stderr.txt", "w", stderr))
             _exit(126);
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", "device.raw", 1);
@@ -87,6 +91,13 @@ TEST_F(ProgramTest, StartsRunsFramesAndStopsCleanlyOnSigterm)
     EXPECT_EQ(lines[shutdown + 1], "{");
     EXPECT_EQ(lines[lines.size() - 2], " deleting remaining memory objects...");
     EXPECT_EQ(lines.back(), "}");
+
+    // Started in a folder without the data set, it says so on the terminal.
+    const std::string told = "tolvi: no data set in " + dir + "; make one with ";
+    const std::vector<std::string> errors = ReadLines(dir + "/stderr.txt");
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [&](const std::string& line) { return line.rfind(told, 0) == 0; }),
+              1);
 }
 
 TEST_F(ProgramTest, RunsWhenTheLogFileCannotBeCreated)
@@ -99,4 +110,23 @@ TEST_F(ProgramTest, RunsWhenTheLogFileCannotBeCreated)
     ASSERT_TRUE(WaitUntil([this] { return SoundOpened(); }, 60000)) << "the program never started";
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 60000), 0);
+}
+
+// The first SIGTERM or SIGINT asks for the shut-down in order; a second of
+// either ends the program at once, even in the middle of a long frame.
+TEST_F(ProgramTest, ASecondSignalEndsTheProgramAtOnce)
+{
+    for (int second : {SIGINT, SIGTERM})
+    {
+        pid_t pid = fork();
+        if (pid == 0)
+        {
+            PlatformInstallSignalHandlers();
+            raise(SIGTERM);
+            raise(second);
+            _exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitExit(pid, 60000), 128 + second);
+    }
 }

@@ -24,6 +24,7 @@
 #include "video/Video.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -201,6 +202,7 @@ TEST(GameProgramTest, PlaysAsAUserSeesAndHearsItAndStopsOnCtrlC)
     if (const char* folder = FreshProcessFolder())
     {
         ASSERT_EQ(chdir(folder), 0);
+        ASSERT_TRUE(std::freopen("stderr.txt", "w", stderr));
         PlatformInstallSignalHandlers();
         Session session;
         Play(session);
@@ -243,6 +245,8 @@ TEST(GameProgramTest, PlaysAsAUserSeesAndHearsItAndStopsOnCtrlC)
               (std::vector<std::string>{"Shutting Down Kernel", "{", " Stopping Mod", " {", " }"}));
     EXPECT_EQ(log[log.size() - 2], " deleting remaining memory objects...");
     EXPECT_EQ(log.back(), "}");
+    for (const std::string& line : ReadLines(data.File("stderr.txt")))
+        EXPECT_EQ(line.find("no data set"), std::string::npos) << line;
 }
 
 TEST(GameProgramTest, StartBuildsTheSceneInOrderAndClosingTheWindowStopsTheGame)
