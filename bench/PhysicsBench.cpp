@@ -46,17 +46,28 @@ template <class Place> void StepWorld(benchmark::State& state, Place place)
     RefObject::CollectGarbage();
 }
 
-void BM_PhysicsObstacleSet(benchmark::State& state)
+// The data set, or null with the benchmark skipped.
+const ScratchFolder* DataSet(benchmark::State& state)
 {
     const ScratchFolder* data = SharedDataSet();
     if (!data)
-    {
         state.SkipWithError("no data set");
+    return data;
+}
+
+// Places a level file's obstacles with the game's own reader.
+auto PlaceLevel(const std::string& file)
+{
+    return [file](SceneNode* parent) { Mod::Instance()->LoadObstacles(file.c_str(), parent); };
+}
+
+void BM_PhysicsObstacleSet(benchmark::State& state)
+{
+    const ScratchFolder* data = DataSet(state);
+    if (!data)
         return;
-    }
     WorkingFolder inside(data->path);
-    StepWorld(state,
-              [](SceneNode* parent) { Mod::Instance()->LoadObstacles("level.txt", parent); });
+    StepWorld(state, PlaceLevel("level.txt"));
 }
 BENCHMARK(BM_PhysicsObstacleSet);
 
@@ -138,15 +149,11 @@ template <class Place> void PlayFirstSeconds(benchmark::State& state, Place plac
 
 void BM_PhysicsFirstSecondsShippedLevel(benchmark::State& state)
 {
-    const ScratchFolder* data = SharedDataSet();
+    const ScratchFolder* data = DataSet(state);
     if (!data)
-    {
-        state.SkipWithError("no data set");
         return;
-    }
     WorkingFolder inside(data->path);
-    PlayFirstSeconds(state, [](SceneNode* parent)
-                     { Mod::Instance()->LoadObstacles("level.txt", parent); });
+    PlayFirstSeconds(state, PlaceLevel("level.txt"));
 }
 BENCHMARK(BM_PhysicsFirstSecondsShippedLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -154,12 +161,9 @@ BENCHMARK(BM_PhysicsFirstSecondsShippedLevel)->Iterations(1)->Unit(benchmark::kM
 // changing its numbers leaves them.
 void BM_PhysicsFirstSeconds18CopiedLines(benchmark::State& state)
 {
-    const ScratchFolder* data = SharedDataSet();
+    const ScratchFolder* data = DataSet(state);
     if (!data)
-    {
-        state.SkipWithError("no data set");
         return;
-    }
     ScratchFolder folder;
     std::string copies;
     for (int i = 0; i < 18; ++i)
@@ -170,8 +174,7 @@ void BM_PhysicsFirstSeconds18CopiedLines(benchmark::State& state)
         state.SkipWithError("cannot write the level");
         return;
     }
-    PlayFirstSeconds(state, [&](SceneNode* parent)
-                     { Mod::Instance()->LoadObstacles(level.c_str(), parent); });
+    PlayFirstSeconds(state, PlaceLevel(level));
 }
 BENCHMARK(BM_PhysicsFirstSeconds18CopiedLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
