@@ -160,9 +160,10 @@ bool PlacedBoxes::Take(const char* fileName, int lineNumber, PhysicsBox* box)
                         fileName, lineNumber, double(depth), entries[i].lineNumber);
             return false;
         }
+        if (depth < 0.0f || !entries[i].box->body)
+            continue;
         const size_t group = Group(i);
-        if (depth >= 0.0f && entries[i].box->body &&
-            std::find(touched.begin(), touched.end(), group) == touched.end())
+        if (std::find(touched.begin(), touched.end(), group) == touched.end())
         {
             touched.push_back(group);
             members += entries[group].members;

@@ -78,10 +78,11 @@ public:
     // dynamic box 1e4 long sinks into the ground and throws what rests on it.
     static constexpr float kWorldBound = 10000.0f;
 
-    // Starts ODE, sends its messages to the log, and makes the world with gravity (0, -9.81, 0) and
-    // contacts correcting at most kMaxCorrectingSpeed, the space, the contact group and the ground
-    // plane. Called by Kernel::Init after the Timer; a second call while the world exists does
-    // nothing.
+    // Starts ODE with its messages sent to the log, and makes the world with
+    // gravity (0, -9.81, 0) and contacts correcting at most
+    // kMaxCorrectingSpeed, the space, the contact group and the ground plane.
+    // Called by Kernel::Init after the Timer; a second call while the world
+    // exists does nothing.
     void Init();
     // Destroys every ODE object (the world's bodies and joints, the space's
     // geoms) and closes ODE: the handles the tank and the boxes hold are dead
