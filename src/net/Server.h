@@ -5,9 +5,9 @@
 
 #include "core/RefObject.h"
 #include "core/SmartPtr.h"
+#include "core/WarningThrottle.h"
 #include "net/Connection.h"
 #include "net/Message.h"
-#include "net/WarningThrottle.h"
 
 #include <cstdint>
 #include <list>

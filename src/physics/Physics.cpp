@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Timer.h"
+#include "core/WarningThrottle.h"
 #include "math/D3DXMath.h"
 #include "physics/OdePose.h"
 #include "physics/RigidBody.h"
@@ -16,7 +17,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -83,8 +86,24 @@ std::string LogOdeReport(const char* kind, int number, const char* format, va_li
     return line;
 }
 
+// ODE's messages by their number: a pile of bodies can make ODE repeat one
+// many times a step.
+std::map<int, WarningThrottle> g_messageThrottles;
+
+void ReportUnwritten(int number, WarningThrottle& throttle)
+{
+    const uint32_t unwritten = throttle.TakeUnwarned();
+    if (unwritten > 0)
+        Log::Printf(Log::Instance(), "ODE Message %d: %u more in the last second, not written\n",
+                    number, unwritten);
+}
+
 void OdeMessage(int number, const char* format, va_list arguments)
 {
+    WarningThrottle& throttle = g_messageThrottles[number];
+    if (!throttle.Warn(GetTickCount()))
+        return;
+    ReportUnwritten(number, throttle);
     LogOdeReport("ODE Message", number, format, arguments);
 }
 
@@ -146,11 +165,13 @@ void Physics::Init()
         Log::Printf(Log::Instance(), "Physics::Init() > dInitODE2() failed.\n");
         return;
     }
+    g_messageThrottles.clear();
     world = dWorldCreate();
     space = dHashSpaceCreate(nullptr);
     contactGroup = dJointGroupCreate(0);
     dWorldSetGravity(world, 0, dReal(-9.81f), 0);
     dWorldSetContactMaxCorrectingVel(world, dReal(kMaxCorrectingSpeed));
+    dWorldSetQuickStepNumIterations(world, kIterations);
     // The ground everything stands on: the space holds it, nothing reads it.
     dCreatePlane(space, 0, 1, 0, 0);
     ++generation;
@@ -180,6 +201,12 @@ void Physics::Update()
 {
     if (!world)
         return;
+    const DWORD now = GetTickCount();
+    for (auto& [number, throttle] : g_messageThrottles)
+    {
+        if (throttle.IsReportDue(now))
+            ReportUnwritten(number, throttle);
+    }
     FrameSlices slices(Timer::Instance()->GetFrameTime());
     float length = 0.0f;
     while (slices.Next(length))
@@ -192,8 +219,54 @@ void Physics::Step(float length)
     if (!world || !(length > 0.0f))
         return;
     dSpaceCollide(space, nullptr, &Physics::NearCallback);
-    dWorldStep(world, dReal(length));
+    largestGroup = CountLargestGroup();
+    if (largestGroup > kMaxExactGroup)
+        dWorldQuickStep(world, dReal(length));
+    else
+        dWorldStep(world, dReal(length));
     dJointGroupEmpty(contactGroup);
+}
+
+int Physics::CountLargestGroup()
+{
+    if (!space)
+        return 0;
+    // Every body holds a geom of the space, or is joined to one that does.
+    seenBodies.clear();
+    int largest = 0;
+    const int geoms = dSpaceGetNumGeoms(space);
+    for (int i = 0; i < geoms; ++i)
+    {
+        dBodyID start = dGeomGetBody(dSpaceGetGeom(space, i));
+        if (!start || !seenBodies.insert(start).second)
+            continue;
+        int joints = 0;
+        groupQueue.assign(1, start);
+        while (!groupQueue.empty())
+        {
+            dBodyID body = groupQueue.back();
+            groupQueue.pop_back();
+            const int count = dBodyGetNumJoints(body);
+            for (int j = 0; j < count; ++j)
+            {
+                dJointID joint = dBodyGetJoint(body, j);
+                if (!dJointIsEnabled(joint))
+                    continue;
+                dBodyID first = dJointGetBody(joint, 0);
+                dBodyID second = dJointGetBody(joint, 1);
+                if (!first)
+                    std::swap(first, second);
+                // Each joint once: from its first body.
+                if (body == first)
+                    ++joints;
+                dBodyID other = body == first ? second : first;
+                if (other && seenBodies.insert(other).second)
+                    groupQueue.push_back(other);
+            }
+        }
+        largest = std::max(largest, joints);
+    }
+    return largest;
 }
 
 void Physics::NearCallback(void*, dGeomID o1, dGeomID o2)

@@ -9,6 +9,7 @@
 #include "physics/PhysicsHandles.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 class IDirect3DDevice9;
@@ -65,6 +66,26 @@ public:
     // 35 ms, and about 1000 by a 1 ms remainder after a full slice; with it,
     // none of these lifts it more than 0.03 above where it rests.
     static constexpr float kMaxCorrectingSpeed = 1.0f;
+    // Largest group the exact solver steps: the contacts and joints of one
+    // group of bodies that they join. A step solves each such group as one,
+    // exactly, at a cost that grows with the cube of its contacts; a step in
+    // which a group holds more takes the iterative solver instead, whose cost
+    // grows with the contacts alone. Measured over crates landing side by
+    // side and the tank driving into them, an exact step took 1.4 ms on
+    // average with 60 to 69, 2.6 ms with 80 to 89, 4 ms with 90 to 99 and
+    // 12 ms with 100 to 109; the tank alone holds 24 (its twelve hinges and
+    // wheels on the ground), pushing crates about at most 38 in the levels
+    // made so far. The iterative solver for every step would not do: it
+    // leaves the hinges of a landed tank 3 mm apart and a stack of crates
+    // stirring at 0.3 units a second.
+    static constexpr int kMaxExactGroup = 80;
+    // Passes of the iterative solver over the contacts of a step. A 200-box
+    // pile and a touching grid of 200 crates came to rest as well with 10 as
+    // with 20 or 40 (sunk by 5 to 10 mm, moving less than 3 cm from 10 to
+    // 20 s), and the tank driving into them pressed as deep into the crates;
+    // each pass costs as much as the others: with the tank in 1000 touching
+    // crates a step took 9 ms with 10, 19 with 20 and 35 with 40.
+    static constexpr int kIterations = 10;
     // Most contacts one pair of geoms yields in a step.
     static constexpr int kMaxContacts = 10;
     // Friction of every contact.
@@ -78,7 +99,8 @@ public:
     // dynamic box 1e4 long sinks into the ground and throws what rests on it.
     static constexpr float kWorldBound = 10000.0f;
 
-    // Starts ODE with its messages sent to the log, and makes the world with
+    // Starts ODE with its messages sent to the log (one number's repeats
+    // within a second counted, not written), and makes the world with
     // gravity (0, -9.81, 0) and contacts correcting at most
     // kMaxCorrectingSpeed, the space, the contact group and the ground plane.
     // Called by Kernel::Init after the Timer; a second call while the world
@@ -88,12 +110,21 @@ public:
     // geoms) and closes ODE: the handles the tank and the boxes hold are dead
     // from here on. Called by Kernel::Shutdown; nothing without a world.
     void Shutdown();
-    // Advances the world by the Timer's scaled frame time (FrameSlices).
+    // Advances the world by the Timer's scaled frame time (FrameSlices),
+    // after logging the count of each ODE message held back for a second.
     // Called by Kernel::Update after the input and before the scene graphs.
     void Update();
-    // One slice: contacts from the space, a world step of `length` seconds,
+    // One slice: contacts from the space, a world step of `length` seconds
+    // (exact while no group holds more than kMaxExactGroup, else iterative),
     // contacts removed. Nothing without a world.
     void Step(float length);
+    // The contacts and joints of the largest group of bodies they join, as
+    // they stand now (between a collision pass and the step, the step's own).
+    // A contact or joint with the ground or a static geom counts with the
+    // body it holds; such geoms join no groups.
+    int CountLargestGroup();
+    // CountLargestGroup as the last step met it.
+    int GetLargestGroup() const { return largestGroup; }
     // Every box, sphere and capped-cylinder geom of the space as a wire box in
     // kDebugColor at its pose; planes and other classes are skipped. Called by
     // the Video frame after the HUD.
@@ -151,6 +182,10 @@ private:
     dSpaceID space = nullptr;
     dJointGroupID contactGroup = nullptr;
     int generation = 0;
+    int largestGroup = 0;
+    // CountLargestGroup's scratch, kept to spare allocations each step.
+    std::unordered_set<dBodyID> seenBodies;
+    std::vector<dBodyID> groupQueue;
     // DebugDraw's list, kept to spare an allocation each frame.
     std::vector<Outline> outlineScratch;
 };

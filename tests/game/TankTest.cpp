@@ -308,7 +308,8 @@ TEST_F(TankTest, DataSetTankSettlesDrivesStraightAndTurnsLeft)
 // tank lands driving and a stack of crates lands where the level reader puts
 // it: the shortest remainder stepped as a slice of its own, and 1 ms, which
 // goes with the full slice. Stepped on its own, 1 ms would keep the crates
-// hopping and the tank bouncing on strained hinges for good.
+// hopping and the tank bouncing on strained hinges for good; so would the
+// iterative solver, which is why such scenes step exactly.
 TEST_F(TankTest, FramesLeavingAShortRemainderThrowNeitherTheTankNorStackedCrates)
 {
     for (float remainder : {Physics::kShortestRemainder, 0.001f})
@@ -326,11 +327,15 @@ TEST_F(TankTest, FramesLeavingAShortRemainderThrowNeitherTheTankNorStackedCrates
         crates.push_back(AddBox(crate, true, 30, 0, 0.0f, 2.05f));
 
         double crateSpeed = 0.0, chassisRise = 0.0, hingeGap = 0.0;
+        int largestGroup = 0;
         for (int frame = 0; frame < 160; ++frame)
         {
             FrameSlices slices(Physics::kStepLength + remainder);
             for (float length = 0.0f; slices.Next(length);)
+            {
                 Physics::Instance()->Step(length);
+                largestGroup = std::max(largestGroup, Physics::Instance()->GetLargestGroup());
+            }
             MainSceneGraph.Update();
             if (frame < 120)
                 continue;
@@ -353,6 +358,7 @@ TEST_F(TankTest, FramesLeavingAShortRemainderThrowNeitherTheTankNorStackedCrates
         EXPECT_LT(crateSpeed, 0.01) << "the crates came to rest";
         EXPECT_LT(chassisRise, 0.01) << "the tank drives level";
         EXPECT_LT(hingeGap, 1e-5) << "the wheels sit on their hinges";
+        EXPECT_LE(largestGroup, Physics::kMaxExactGroup) << "stepped by the exact solver";
         ClearMainGraph();
         RestartWorld();
     }
@@ -363,7 +369,8 @@ TEST_F(TankTest, FramesLeavingAShortRemainderThrowNeitherTheTankNorStackedCrates
 // of the level file puts it; the tank upright and not thrown while it settles
 // from its drop; once the title card has faded the start camera shows every
 // crate and wall; after the settle, C held for 10 s of game time keeps the
-// tank upright all the way and takes it well ahead. Seeds 27, 29, 32 and 50
+// tank upright all the way and takes it well ahead, every step taken by the
+// exact solver. Seeds 27, 29, 32 and 50
 // land the tank from its drop among frames of nearly 30 ms followed by ones
 // of a few.
 TEST_F(TankTest, StartSceneShowsTheObstaclesAndDrivesStraightAheadUpright)
@@ -403,6 +410,7 @@ TEST_F(TankTest, StartSceneShowsTheObstaclesAndDrivesStraightAheadUpright)
         const unsigned span = static_cast<unsigned>(rhythm.longest - rhythm.shortest + 1);
         float lowest = 1.0f;
         float highest = 0.0f;
+        int largestGroup = 0;
         auto play = [&](int milliseconds)
         {
             for (int played = 0; played < milliseconds;)
@@ -410,6 +418,7 @@ TEST_F(TankTest, StartSceneShowsTheObstaclesAndDrivesStraightAheadUpright)
                 const int frame = rhythm.shortest + static_cast<int>(random() % span);
                 played += frame;
                 Frame(static_cast<DWORD>(frame));
+                largestGroup = std::max(largestGroup, Physics::Instance()->GetLargestGroup());
                 MainSceneGraph.Update();
                 lowest = std::min(lowest, ChassisAxis(0, 1, 0).y);
                 highest = std::max(highest, float(dBodyGetPosition(bodies.chassisBody)[1]));
@@ -450,6 +459,7 @@ TEST_F(TankTest, StartSceneShowsTheObstaclesAndDrivesStraightAheadUpright)
         EXPECT_GT(ChassisAxis(0, 1, 0).y, 0.9f) << "the tank ended tilted";
         EXPECT_GE(Of(dBodyGetPosition(bodies.chassisBody)).z - start.z, 100.0f)
             << "the tank stopped short";
+        EXPECT_LE(largestGroup, Physics::kMaxExactGroup) << "stepped by the exact solver";
 
         // What Start set up, taken down.
         mod->SetScene(nullptr, nullptr, nullptr);

@@ -5,6 +5,7 @@
 #include "physics/OdeVector.h"
 #include "physics/RigidBody.h"
 #include "support/FreshProcess.h"
+#include "support/LogCapture.h"
 #include "support/PhysicsFixture.h"
 #include "support/TextFiles.h"
 
@@ -171,6 +172,83 @@ TEST_F(PhysicsTest, JoinedBodiesMakeNoContactWithEachOther)
         EXPECT_EQ(wheelContacts - chassisContacts, 1) << "the wheel's ground contact";
         EXPECT_EQ(chassisContacts, joined ? 0 : 1) << (joined ? "joined" : "apart");
     }
+}
+
+// Each step counts the contacts and joints of the largest group of bodies
+// they join: a contact with the ground or a standing box counts with the body
+// it holds and joins nothing; a hinge joins its bodies and counts. A group
+// too large for the exact solver steps with the iterative one and comes to
+// rest as well: a touching grid of 6 by 6 crates, upright on the ground.
+TEST_F(PhysicsTest, StepsCountTheLargestGroupAndBringALargeOneToRest)
+{
+    Physics* physics = Physics::Instance();
+    const std::string crate = BoxModel("crate.3ds", Vector3(-1, 0, -1), Vector3(1, 2, 1));
+    const std::string wall = BoxModel("wall.3ds", Vector3(-4, 0, -0.5f), Vector3(4, 3, 0.5f));
+    AddBox(crate, true, 0, 0);
+    AddBox(wall, false, 10, 0);
+    AddBox(crate, true, 10, 0, 0.0f, 3.0f);
+    Simulate(2.0f);
+    EXPECT_EQ(physics->GetLargestGroup(), 4) << "a crate's four corners, each on its own";
+
+    // Three spheres in the air, hinged in a chain; the last holds no geom.
+    RestartWorld();
+    dBodyID chain[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        chain[i] = dBodyCreate(physics->GetWorld());
+        dBodySetPosition(chain[i], i, 50, 0);
+        if (i < 2)
+            dGeomSetBody(dCreateSphere(physics->GetSpace(), 0.4), chain[i]);
+        if (i > 0)
+            dJointAttach(dJointCreateHinge(physics->GetWorld(), nullptr), chain[i - 1], chain[i]);
+    }
+    physics->Step(Physics::kStepLength);
+    EXPECT_EQ(physics->GetLargestGroup(), 2);
+
+    RestartWorld();
+    std::vector<PhysicsBox*> grid;
+    for (int i = 0; i < 36; ++i)
+        grid.push_back(AddBox(crate, true, 2.0f * float(i % 6), 2.0f * float(i / 6)));
+    Simulate(5.0f);
+    EXPECT_GT(physics->GetLargestGroup(), Physics::kMaxExactGroup);
+    std::vector<Vector3> settled;
+    for (PhysicsBox* box : grid)
+        settled.push_back(Of(dBodyGetPosition(box->body)));
+    Simulate(5.0f);
+    for (size_t i = 0; i < grid.size(); ++i)
+    {
+        const dReal* at = dBodyGetPosition(grid[i]->body);
+        ASSERT_TRUE(IsFiniteVector(at)) << i;
+        EXPECT_NEAR(at[1], 1.0, kRestTolerance) << i;
+        EXPECT_GT(dBodyGetRotation(grid[i]->body)[5], 0.99) << i << " tipped";
+        EXPECT_LT((Of(at) - settled[i]).Length(), 0.05f) << i << " moved on";
+    }
+}
+
+// A pile can make ODE repeat a message hundreds of times a minute: repeats of
+// one number within a second are counted, and the count is written once the
+// second is over, at the next frame or before the next line of that number.
+TEST_F(PhysicsTest, RepeatsOfAnOdeMessageWithinASecondAreCountedNotWritten)
+{
+    LogCapture log;
+    dMessage(3, "LCP internal error a");
+    dMessage(3, "LCP internal error b");
+    dMessage(4, "other");
+    dMessage(3, "LCP internal error c");
+    Frame(1000);
+    dMessage(3, "LCP internal error d");
+    dMessage(3, "LCP internal error e");
+    clock += 1000;
+    TestSetClock(clock);
+    dMessage(3, "LCP internal error f");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "ODE Message 3: LCP internal error a",
+                               "ODE Message 4: other",
+                               "ODE Message 3: 2 more in the last second, not written",
+                               "ODE Message 3: LCP internal error d",
+                               "ODE Message 3: 1 more in the last second, not written",
+                               "ODE Message 3: LCP internal error f",
+                           }));
 }
 
 // A box lying on a finely cut mesh touches it in dozens of points: the pair

@@ -1,4 +1,4 @@
-#include "net/WarningThrottle.h"
+#include "core/WarningThrottle.h"
 
 bool WarningThrottle::Warn(DWORD now)
 {

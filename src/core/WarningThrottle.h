@@ -1,6 +1,8 @@
-// A warning that a peer can cause as often as it likes, written at most once
-// a second: the occasions in between are counted, and the caller reports the
-// count in one line of its own once the second is over or the peer is gone.
+// A warning that its cause (a peer's messages, a library's reports) can raise
+// as often as it likes, written at most once a second: the occasions in
+// between are counted, and the caller reports the count in one line of its
+// own with the next warning written, once the second is over, or when the
+// cause is gone.
 #pragma once
 
 #include "platform/Win32.h"
