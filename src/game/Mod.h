@@ -53,10 +53,10 @@ public:
     // ground plane (a dynamic one 0.1 above it). A line with fewer than five
     // fields, a name over 199 characters, a field that is not a number, a
     // number that is not finite, a box beyond the world's bound, or more than
-    // 298 characters is skipped with a log line naming the line; so is a
-    // dynamic box placed into an earlier box, or one that would make more
-    // than 16 dynamic boxes touch in one group. Returns the number of boxes
-    // placed, or -1 (silently) when the file cannot be opened.
+    // 298 characters is skipped with a log line naming the line; so is a line
+    // that repeats a placed line (the same model and turns, x and z within
+    // 0.05), and a dynamic box placed into an earlier box. Returns the number
+    // of boxes placed, or -1 (silently) when the file cannot be opened.
     int LoadObstacles(const char* fileName, SceneNode* parent);
 
     // A new default-constructed node for a type id: 4 Level, 7 Light, 6 Camera,

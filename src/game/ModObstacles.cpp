@@ -49,15 +49,26 @@ LineRead ReadLine(FILE* file, char* line)
     return tooLong ? LineRead::TooLong : LineRead::Line;
 }
 
-// The fields of a line, as the scan splits them.
+// The fields of a line: blanks part them.
 constexpr const char* kBlanks = " \t\n\v\f\r";
 constexpr int kFields = 5;
 constexpr size_t kMaxNameLength = 199;
 
-// Why the scan could not read a line whole: it has fewer than five fields, a
-// model name longer than the 199 characters kept, or a field that is not a
-// number where one should be. Logged with the line's number.
-void LogUnreadLine(const char* fileName, int lineNumber, const char* line)
+// One obstacle as its line writes it.
+struct Obstacle
+{
+    std::string name;
+    float x = 0.0f;
+    float z = 0.0f;
+    float turns = 0.0f;
+    int flag = 0;
+};
+
+// Reads the line's first five fields into the obstacle; fields after them are
+// not read. On a line it cannot read whole, logs why with the line's number:
+// fewer than five fields, a model name longer than 199 characters, or a field
+// that is not a number where one should be (a flag need only begin with one).
+bool ReadObstacle(const char* fileName, int lineNumber, const char* line, Obstacle& obstacle)
 {
     std::string fields[kFields];
     int count = 0;
@@ -72,83 +83,107 @@ void LogUnreadLine(const char* fileName, int lineNumber, const char* line)
     {
         Log::Printf(Log::Instance(), "%s: line %d has fewer than five fields, skipped\n", fileName,
                     lineNumber);
-        return;
+        return false;
     }
     if (fields[0].size() > kMaxNameLength)
     {
         Log::Printf(Log::Instance(),
                     "%s: line %d has a model name longer than %d characters, skipped\n", fileName,
                     lineNumber, static_cast<int>(kMaxNameLength));
-        return;
+        return false;
     }
+    obstacle.name = fields[0];
+    float* const numbers[] = {&obstacle.x, &obstacle.z, &obstacle.turns};
     const char* const names[kFields] = {"", "x", "z", "quarter turns",
                                         "flag, 0 standing or 1 falling"};
     for (int i = 1; i < kFields; ++i)
     {
         const char* text = fields[i].c_str();
         char* end = nullptr;
+        bool read = false;
         if (i < kFields - 1)
-            static_cast<void>(std::strtof(text, &end));
+        {
+            *numbers[i - 1] = std::strtof(text, &end);
+            read = end == text + fields[i].size();
+        }
         else
-            static_cast<void>(std::strtol(text, &end, 10));
-        if (end != text + fields[i].size())
+        {
+            const long flag = std::strtol(text, &end, 10);
+            obstacle.flag = flag != 0;
+            read = end != text;
+        }
+        if (!read)
         {
             Log::Printf(Log::Instance(),
                         "%s: line %d: \"%.40s\" is not a number (the %s), skipped\n", fileName,
                         lineNumber, text, names[i]);
-            return;
+            return false;
         }
     }
-    Log::Printf(Log::Instance(), "%s: line %d cannot be read, skipped\n", fileName, lineNumber);
+    return true;
 }
 
+// Whether two lines' quarter turns turn a box alike: whole turns dropped.
+bool SameTurn(float a, float b)
+{
+    auto quarterTurns = [](float turns)
+    {
+        const float left = std::fmod(turns, 4.0f);
+        return left < 0.0f ? std::fmod(left + 4.0f, 4.0f) : left;
+    };
+    return quarterTurns(a) == quarterTurns(b);
+}
+
+// Farthest apart in x and in z two lines of one model and turn may place it
+// and still be one line copied.
+constexpr float kCopyDistance = 0.05f;
 // Deepest a falling box may start in a box placed before it. Boxes written
 // side by side touch, or lie in one another by what the written digits leave:
 // crates touching at a 45-degree turn lie 0.006 deep written to two decimals,
-// 0.02 to one. A copied line lies as deep as its box is wide, one changed a
-// little nearly as deep; such boxes are pushed apart by every contact of
-// every pair in every step, and a pile of them costs more to step than the
-// time it covers (18 copies of a crate: 124 ms a 0.05 s step).
+// 0.02 to one. A line changed a little from a copy lies nearly as deep as its
+// box is wide; such boxes are pushed apart by every contact of every pair in
+// every step.
 constexpr float kOverlapSliver = 0.05f;
-// Most falling boxes the level places touching one another, one group. The
-// world solves each group of touching bodies as one, at a cost that grows
-// with the cube of its contacts. Crates placed side by side cost most as they
-// land together: 50 ms for the worst step of a group of 16 (4 by 4, 2 by 8 or
-// a row), 116 ms for 20, 244 ms for 25, 3.2 s for 49.
-constexpr int kMaxTouchingGroup = 16;
 
-// The boxes the reader has placed, and the groups of falling ones that touch.
+// The boxes the reader has placed, with their lines.
 class PlacedBoxes
 {
 public:
+    // The line of a placed box that the obstacle repeats (the same model and
+    // turns, x and z within kCopyDistance), or 0.
+    int CopiedLine(const Obstacle& obstacle) const;
     // Takes the box of the line unless it falls and lies deeper than
-    // kOverlapSliver in a box placed before it, or joins falling boxes that
-    // touch into a group of more than kMaxTouchingGroup; then logs why and
-    // returns false.
-    bool Take(const char* fileName, int lineNumber, PhysicsBox* box);
+    // kOverlapSliver in a box placed before it; then logs why and returns
+    // false.
+    bool Take(const char* fileName, int lineNumber, const Obstacle& obstacle, PhysicsBox* box);
     int Count() const { return static_cast<int>(entries.size()); }
 
 private:
     struct Entry
     {
+        Obstacle obstacle;
         PhysicsBox* box;
         int lineNumber;
-        size_t parent;
-        int members;
     };
-    size_t Group(size_t i)
-    {
-        while (entries[i].parent != i)
-            i = entries[i].parent = entries[entries[i].parent].parent;
-        return i;
-    }
     std::vector<Entry> entries;
 };
 
-bool PlacedBoxes::Take(const char* fileName, int lineNumber, PhysicsBox* box)
+int PlacedBoxes::CopiedLine(const Obstacle& obstacle) const
 {
-    std::vector<size_t> touched;
-    int members = 1;
+    for (const Entry& entry : entries)
+    {
+        const Obstacle& placed = entry.obstacle;
+        if (placed.name == obstacle.name && SameTurn(placed.turns, obstacle.turns) &&
+            std::fabs(placed.x - obstacle.x) <= kCopyDistance &&
+            std::fabs(placed.z - obstacle.z) <= kCopyDistance)
+            return entry.lineNumber;
+    }
+    return 0;
+}
+
+bool PlacedBoxes::Take(const char* fileName, int lineNumber, const Obstacle& obstacle,
+                       PhysicsBox* box)
+{
     for (size_t i = 0; box->body && i < entries.size(); ++i)
     {
         const float depth = box->Overlap(*entries[i].box);
@@ -160,27 +195,8 @@ bool PlacedBoxes::Take(const char* fileName, int lineNumber, PhysicsBox* box)
                         fileName, lineNumber, double(depth), entries[i].lineNumber);
             return false;
         }
-        if (depth < 0.0f || !entries[i].box->body)
-            continue;
-        const size_t group = Group(i);
-        if (std::find(touched.begin(), touched.end(), group) == touched.end())
-        {
-            touched.push_back(group);
-            members += entries[group].members;
-        }
     }
-    if (members > kMaxTouchingGroup)
-    {
-        Log::Printf(Log::Instance(),
-                    "%s: line %d places a falling box where %d falling boxes would touch in one "
-                    "group, more than %d, skipped\n",
-                    fileName, lineNumber, members, kMaxTouchingGroup);
-        return false;
-    }
-    const size_t index = entries.size();
-    entries.push_back({box, lineNumber, index, members});
-    for (size_t group : touched)
-        entries[group].parent = index;
+    entries.push_back({obstacle, box, lineNumber});
     return true;
 }
 } // namespace
@@ -203,52 +219,47 @@ int Mod::LoadObstacles(const char* fileName, SceneNode* parent)
                         fileName, lineNumber, static_cast<int>(kMaxLineLength));
             continue;
         }
-        size_t length = std::strlen(line);
-        if (length > 0 && line[length - 1] == '\r')
-            line[length - 1] = '\0';
-
-        char name[200];
-        float x = 0.0f;
-        float z = 0.0f;
-        float turns = 0.0f;
-        int dynamic = 0;
-        // A name longer than the field is cut by the scan; its tail must not be
-        // read as the numbers.
-        int nameEnd = 0;
-        if (std::sscanf(line, "%199s%n %f %f %f %d", name, &nameEnd, &x, &z, &turns, &dynamic) !=
-                kFields ||
-            (line[nameEnd] != '\0' && !std::strchr(kBlanks, line[nameEnd])))
-        {
-            LogUnreadLine(fileName, lineNumber, line);
+        Obstacle obstacle;
+        if (!ReadObstacle(fileName, lineNumber, line, obstacle))
             continue;
-        }
-        if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(turns))
+        if (!std::isfinite(obstacle.x) || !std::isfinite(obstacle.z) ||
+            !std::isfinite(obstacle.turns))
         {
             Log::Printf(Log::Instance(), "%s: line %d holds a number out of range, skipped\n",
                         fileName, lineNumber);
             continue;
         }
-        if (!Physics::IsWithinBound(x) || !Physics::IsWithinBound(z))
+        if (!Physics::IsWithinBound(obstacle.x) || !Physics::IsWithinBound(obstacle.z))
         {
             Log::Printf(Log::Instance(), "%s: line %d places a box further out than %g, skipped\n",
                         fileName, lineNumber, double(Physics::kWorldBound));
             continue;
         }
+        // A copied line would stand a second box in the first: falling, the
+        // two are pushed apart in every step; standing, each adds the
+        // contacts of the first to whatever touches it.
+        if (const int copied = placed.CopiedLine(obstacle))
+        {
+            Log::Printf(Log::Instance(), "%s: line %d repeats line %d, skipped\n", fileName,
+                        lineNumber, copied);
+            continue;
+        }
 
         // Whole turns go first: pi times a huge count would overflow, or
         // drown the quarter turns left over in rounding.
-        const float quarterTurns = std::fmod(turns, 4.0f);
+        const float quarterTurns = std::fmod(obstacle.turns, 4.0f);
         const Quaternion rotation =
             Quaternion::FromAxisAngle(Vector3(0.0f, 1.0f, 0.0f), 3.1415927f * quarterTurns / 2.0f);
         SmartPtr<PhysicsBox> box = new PhysicsBox();
-        box->Load(name, dynamic != 0);
+        const bool dynamic = obstacle.flag != 0;
+        box->Load(obstacle.name.c_str(), dynamic);
         const float height = box->boxMax.y - box->boxMin.y;
         // A static box stands on the ground plane y = 0; a dynamic one drops
         // onto it from 0.1 above.
-        const float y = dynamic != 0 ? height / 2.0f + 0.1f : height / 2.0f;
-        box->SetPosition(Vector3(x, y, z));
+        const float y = dynamic ? height / 2.0f + 0.1f : height / 2.0f;
+        box->SetPosition(Vector3(obstacle.x, y, obstacle.z));
         box->SetRotation(rotation);
-        if (!placed.Take(fileName, lineNumber, box.Get()))
+        if (!placed.Take(fileName, lineNumber, obstacle, box.Get()))
         {
             box->Unload();
             continue;

@@ -1,7 +1,8 @@
 // The level file: each good line one physics box on the ground plane; short,
-// overlong and unreadable lines, those beyond the world's bound and falling
-// boxes placed into others or into too large a touching group, skipped with a
-// log line, never a box from stale values or from a line's cut-off tail.
+// overlong and unreadable lines, those beyond the world's bound, copied lines
+// and falling boxes placed into others, skipped with a log line and nothing
+// left of them in the world, never a box from stale values or from a line's
+// cut-off tail.
 #include "game/Mod.h"
 #include "physics/OdeVector.h"
 #include "support/LogCapture.h"
@@ -47,18 +48,15 @@ TEST_F(PhysicsTest, LevelFileLinesBecomeBoxesAndBadLinesAreSkippedWithTheirNumbe
         std::vector<Placed> boxes;
         std::vector<std::string> logged;
     };
-    // Two rows of eight crates side by side, then one that would join them
-    // into a touching group of 17, then one that joins the second row.
-    auto touchingRows = [&]
+    // Crates side by side touch, however many.
+    auto touchingRow = [&]
     {
-        Case c{"touching groups of at most 16 falling boxes", "", {}, {}};
-        for (float x : {0, 2, 4, 6, 8, 10, 12, 14, 18, 20, 22, 24, 26, 28, 30, 32, 16, 34})
+        Case c{"a touching row of 40 falling boxes", "", {}, {}};
+        for (int i = 0; i < 40; ++i)
         {
-            c.text += crate + " " + std::to_string(x) + " 0 0 1\n";
-            if (x != 16)
-                c.boxes.push_back({{x, 1.1f, 0}, 0, true});
+            c.text += crate + " " + std::to_string(2 * i) + " 0 0 1\n";
+            c.boxes.push_back({{2.0f * float(i), 1.1f, 0}, 0, true});
         }
-        c.logged = {"line 17 places a falling box where 17 falling boxes would touch in one group"};
         return c;
     };
     const Case cases[] = {
@@ -70,9 +68,9 @@ TEST_F(PhysicsTest, LevelFileLinesBecomeBoxesAndBadLinesAreSkippedWithTheirNumbe
          {}},
         {"empty", "", {}, {}},
         // Any flag but 0 drops the box; quarter turns need not be whole.
-        {"negative flag and half a quarter turn",
-         crate + " 2 3 0.5 -1\n",
-         {{{2, 1.1f, 3}, kPi / 4, true}},
+        {"negative flag, a flag read as far as it is a number, and half a quarter turn",
+         crate + " 2 3 0.5 -1\n" + crate + " 4 5 0 1.0\n",
+         {{{2, 1.1f, 3}, kPi / 4, true}, {{4, 1.1f, 5}, 0, true}},
          {}},
         {"last line without a line feed keeps its last digit",
          crate + " 1 2 0 0\n" + crate + " 5 6 0 1",
@@ -96,21 +94,23 @@ TEST_F(PhysicsTest, LevelFileLinesBecomeBoxesAndBadLinesAreSkippedWithTheirNumbe
          crate + " -37 -165 0 l\n" + crate + " 1 2x 0 0\n" + crate + " 1 2 0 0\n",
          {{{1, 1, 2}, 0, false}},
          {"line 1: \"l\" is not a number (the flag", "line 2: \"2x\" is not a number (the z"}},
-        // Falling boxes placed in one another would be pushed apart at every
-        // step, at a cost that outgrows the time stepped; standing ones never
-        // move, and one falling box may lie a sliver deep in another.
+        // A copied line, standing or falling, adds the contacts of its box to
+        // all it touches; falling boxes placed in one another would be pushed
+        // apart at every step. Standing boxes may overlap otherwise, and one
+        // falling box may lie a sliver deep in another.
         {"copies and near copies",
          crate + " 0 0 0 1\n" + crate + " 0 0 0 1\n" + crate + " 0.5 0 1 1\n" + crate +
              " 1.96 0 0 1\n" + crate + " -1.94 0 0 1\n" + crate + " 10 0 0 0\n" + crate +
-             " 10 0 0 0\n" + crate + " 10.5 0 0 1\n",
+             " 10.04 -0.05 -4 1\n" + crate + " 10.5 0 0 1\n" + crate + " 10.5 0 1 0\n" + crate +
+             " 0.04 0 1 1\n",
          {{{0, 1.1f, 0}, 0, true},
           {{1.96f, 1.1f, 0}, 0, true},
           {{10, 1, 0}, 0, false},
-          {{10, 1, 0}, 0, false}},
-         {"line 2 places a falling box 2.00 deep in the box of line 1",
-          "line 3 places a falling box 1.50 deep in the box of line 1",
-          "line 5 places a falling box 0.06 deep in the box of line 1",
-          "line 8 places a falling box 1.50 deep in the box of line 6"}},
+          {{10.5f, 1, 0}, kPi / 2, false}},
+         {"line 2 repeats line 1", "line 3 places a falling box 1.50 deep in the box of line 1",
+          "line 5 places a falling box 0.06 deep in the box of line 1", "line 7 repeats line 6",
+          "line 8 places a falling box 1.50 deep in the box of line 6",
+          "line 10 places a falling box 1.96 deep in the box of line 1"}},
         {"crates that touch, or stand 0.05 apart",
          crate + " 0 0 0 1\n" + crate + " 2 0 0 1\n" + crate + " 0 2 1 1\n" + crate +
              " 4.05 0 0 1\n" + crate + " -1.41 5 0.5 1\n" + crate + " 0 6.41 0.5 1\n",
@@ -121,7 +121,7 @@ TEST_F(PhysicsTest, LevelFileLinesBecomeBoxesAndBadLinesAreSkippedWithTheirNumbe
           {{-1.41f, 1.1f, 5}, kPi / 4, true},
           {{0, 1.1f, 6.41f}, kPi / 4, true}},
          {}},
-        touchingRows(),
+        touchingRow(),
         // Cut at 298 characters, the line would read as one box and its tail
         // as another.
         {"a line longer than 298 characters",
@@ -166,6 +166,9 @@ TEST_F(PhysicsTest, LevelFileLinesBecomeBoxesAndBadLinesAreSkippedWithTheirNumbe
                   static_cast<int>(c.boxes.size()));
 
         std::vector<Placed> placed = PlacedBoxes(parent.Get());
+        EXPECT_EQ(dSpaceGetNumGeoms(Physics::Instance()->GetSpace()),
+                  static_cast<int>(c.boxes.size()) + 1)
+            << "a skipped box left its geom behind";
         // A box the world cannot hold aborts the process in the step.
         Physics::Instance()->Step(Physics::kStepLength);
         ASSERT_EQ(placed.size(), c.boxes.size());
