@@ -89,11 +89,12 @@ void Mod::Start()
     // and shows a white screen: say so where the player looks.
     if (!IsRegularFile("tank_body.3ds") && !IsRegularFile("data/textures/font.png"))
     {
+        // The maker is built beside the game; named by its whole path, the
+        // command works from wherever the game was started.
         std::fprintf(stderr,
-                     "tolvi: no data set in %s; make one with build/tools/tolvi_makedata "
-                     "<folder> and start tolvi in that folder (scripts/play.sh does both, in "
-                     "run/)\n",
-                     CurrentFolder().c_str());
+                     "tolvi: no data set in %s; make one with %s/tools/tolvi_makedata <folder> "
+                     "and start tolvi in that folder (scripts/play.sh does both, in run/)\n",
+                     CurrentFolder().c_str(), ProgramFolder().c_str());
     }
 
     ResourceManager& resources = ResourceManager::Instance();

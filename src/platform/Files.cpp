@@ -106,3 +106,21 @@ std::string CurrentFolder()
     }
     return buffer.data();
 }
+
+std::string ProgramFolder()
+{
+    std::vector<char> buffer(256);
+    for (;;)
+    {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0 || buffer.size() > (1u << 20))
+            return ".";
+        if (static_cast<size_t>(length) < buffer.size())
+        {
+            const std::string program(buffer.data(), static_cast<size_t>(length));
+            const size_t slash = program.rfind('/');
+            return slash == std::string::npos ? "." : program.substr(0, slash == 0 ? 1 : slash);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}

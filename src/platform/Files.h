@@ -20,3 +20,7 @@ bool IsRegularFile(const char* path);
 
 // The working folder's absolute path, or "." when it cannot be told.
 std::string CurrentFolder();
+
+// The absolute path of the folder that holds the running program, or "."
+// when it cannot be told.
+std::string ProgramFolder();

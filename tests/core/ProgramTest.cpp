@@ -95,9 +95,16 @@ TEST_F(ProgramTest, StartsRunsFramesAndStopsCleanlyOnSigterm)
     // Started in a folder without the data set, it says so on the terminal.
     const std::string told = "tolvi: no data set in " + dir + "; make one with ";
     const std::vector<std::string> errors = ReadLines(dir + "/stderr.txt");
-    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+    auto line = std::find_if(errors.begin(), errors.end(),
+                             [&](const std::string& line) { return line.rfind(told, 0) == 0; });
+    ASSERT_NE(line, errors.end());
+    EXPECT_EQ(std::count_if(line + 1, errors.end(),
                             [&](const std::string& line) { return line.rfind(told, 0) == 0; }),
-              1);
+              0);
+    // The maker by a path that works from where the game was started.
+    const std::string maker = line->substr(told.size(), line->find(' ', told.size()) - told.size());
+    EXPECT_EQ(maker.front(), '/') << maker;
+    EXPECT_EQ(access(maker.c_str(), X_OK), 0) << maker;
 }
 
 TEST_F(ProgramTest, RunsWhenTheLogFileCannotBeCreated)
