@@ -1,16 +1,18 @@
 // Simulated seconds per wall second of the physics world: the game's obstacle
 // set (the data set's level.txt, placed by the game's own reader) and a pile
 // of 200 dynamic boxes. Each iteration is one 0.05 s step; the rate counter
-// "sim_s_per_s" is the simulated time per second of wall time. Then the
-// longest frame of the first seconds of play, "longest_frame_ms", in the
-// shipped level, in a level of 18 copies of one crate line, and with the
-// pile. The boxes are loaded from 3DS models, which needs a display or
+// "sim_s_per_s" is the simulated time per second of wall time. Then the first
+// seconds of play with the tank driving ahead from its start into the
+// obstacles: the shipped level, touching and nearly touching grids of crates
+// in its way, the pile, and 1000 copies of one standing crate's line. The
+// boxes are loaded from 3DS models, which needs a display or
 // SDL_VIDEODRIVER=offscreen.
 #include "BenchSupport.h"
 
 #include "core/RefObject.h"
 #include "core/Timer.h"
 #include "game/Mod.h"
+#include "game/Tank.h"
 #include "physics/BoxModelFile.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsBox.h"
@@ -72,10 +74,10 @@ void BM_PhysicsObstacleSet(benchmark::State& state)
 BENCHMARK(BM_PhysicsObstacleSet);
 
 // A pyramid of unit boxes, 8 by 8 at the bottom, each layer shifted by half a
-// box so that every box rests on four: 200 bodies in one touching pile. Each
-// centre is 0.1 above its resting place, as the level reader places a dynamic
-// box.
-void PlacePile200(SceneNode* parent, const std::string& cube)
+// box so that every box rests on four: 200 bodies in one touching pile, its
+// first row's corner at x, z. Each centre is 0.1 above its resting place, as
+// the level reader places a dynamic box.
+void PlacePile200(SceneNode* parent, const std::string& cube, float x = 0.0f, float z = 0.0f)
 {
     std::vector<Vector3> centres;
     for (int layer = 0; centres.size() < 200; ++layer)
@@ -83,7 +85,8 @@ void PlacePile200(SceneNode* parent, const std::string& cube)
         int side = 8 - layer;
         for (int row = 0; row < side && centres.size() < 200; ++row)
             for (int column = 0; column < side && centres.size() < 200; ++column)
-                centres.emplace_back(column + layer * 0.5f, layer + 0.6f, row + layer * 0.5f);
+                centres.emplace_back(x + column + layer * 0.5f, layer + 0.6f,
+                                     z + row + layer * 0.5f);
     }
     for (const Vector3& centre : centres)
     {
@@ -112,34 +115,61 @@ void BM_PhysicsPile200(benchmark::State& state)
 }
 BENCHMARK(BM_PhysicsPile200);
 
-// The first seconds of play as the Kernel's frames run the physics: the Timer
-// on the real clock, each frame stepping the time the last one took (up to
-// Physics::kLongestFrame), with 16 ms of each frame left to the drawing. The
-// longest frame of the first 3 s (and of at least three frames) is reported.
+// The first seconds of play as the Kernel's frames run them: the tank built
+// where the game builds it (dropped from 15 units at x -37, z -191) and
+// driving ahead (C held) from the first frame, the Timer on the real clock,
+// each frame stepping the time the last one took (up to
+// Physics::kLongestFrame) and updating the scene, with 16 ms of each frame
+// left to the drawing. Reports the physics' and the scene's share of a frame
+// after the first second, on average ("physics_ms_mean") and at most
+// ("physics_ms_max"), and the longest whole frame of all ("longest_frame_ms").
 template <class Place> void PlayFirstSeconds(benchmark::State& state, Place place)
 {
     using Clock = std::chrono::steady_clock;
+    const ScratchFolder* data = DataSet(state);
+    if (!data)
+        return;
+    WorkingFolder inside(data->path);
     StartVideo();
     for (auto _ : state)
     {
         Physics* physics = Physics::Instance();
         physics->Init();
         SmartPtr<SceneNode> parent = new RootNode();
+        Tank* tank = new Tank();
+        tank->position = Vector3(-37, 15, -191);
+        tank->Create();
+        parent->AddChild(tank);
+        tank->SetDriveForward(true);
         place(parent.Get());
         Timer::Instance()->Initialize();
         double longest = 0.0;
+        double physicsTotal = 0.0;
+        double physicsLongest = 0.0;
+        int measured = 0;
         int frames = 0;
         const Clock::time_point start = Clock::now();
-        while (frames < 3 || Clock::now() - start < std::chrono::seconds(3))
+        while (Clock::now() - start < std::chrono::seconds(6))
         {
             const Clock::time_point begin = Clock::now();
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            const Clock::time_point stepped = Clock::now();
             Timer::Instance()->Update();
             physics->Update();
+            parent->UpdateTree(Matrix(), Timer::Instance()->GetFrameTime());
             longest = std::max(longest, Milliseconds(begin));
+            if (begin - start >= std::chrono::seconds(1))
+            {
+                const double physicsTime = Milliseconds(stepped);
+                physicsTotal += physicsTime;
+                physicsLongest = std::max(physicsLongest, physicsTime);
+                ++measured;
+            }
             ++frames;
         }
         state.counters["longest_frame_ms"] = longest;
+        state.counters["physics_ms_mean"] = measured > 0 ? physicsTotal / measured : 0.0;
+        state.counters["physics_ms_max"] = physicsLongest;
         state.counters["frames"] = frames;
         physics->Shutdown();
         parent = nullptr;
@@ -147,40 +177,66 @@ template <class Place> void PlayFirstSeconds(benchmark::State& state, Place plac
     }
 }
 
-void BM_PhysicsFirstSecondsShippedLevel(benchmark::State& state)
+// Writes the level file of a grid of crates, columns along x and rows along
+// z, falling (flag 1) or standing (0), and places it with the game's own
+// reader.
+auto PlaceCrateGrid(int columns, int rows, float spacing, float x, float z, int flag = 1)
 {
-    const ScratchFolder* data = DataSet(state);
-    if (!data)
-        return;
-    WorkingFolder inside(data->path);
+    return [=](SceneNode* parent)
+    {
+        std::string text;
+        for (int row = 0; row < rows; ++row)
+        {
+            for (int column = 0; column < columns; ++column)
+                text += "crate.3ds " + std::to_string(x + column * spacing) + " " +
+                        std::to_string(z + row * spacing) + " 0 " + std::to_string(flag) + "\n";
+        }
+        ScratchFolder folder;
+        const std::string level = folder.File("level.txt");
+        if (WriteBytes(level, std::vector<uint8_t>(text.begin(), text.end())))
+            PlaceLevel(level)(parent);
+    };
+}
+
+void BM_PhysicsPlayShippedLevel(benchmark::State& state)
+{
     PlayFirstSeconds(state, PlaceLevel("level.txt"));
 }
-BENCHMARK(BM_PhysicsFirstSecondsShippedLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsPlayShippedLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// 18 copies of one crate's line, as a player who copies a line before
-// changing its numbers leaves them.
-void BM_PhysicsFirstSeconds18CopiedLines(benchmark::State& state)
+// 200 crates side by side, 2 apart: one touching group, ahead of the tank.
+void BM_PhysicsPlayTouchingGrid20x10(benchmark::State& state)
 {
-    const ScratchFolder* data = DataSet(state);
-    if (!data)
-        return;
-    ScratchFolder folder;
-    std::string copies;
-    for (int i = 0; i < 18; ++i)
-        copies += data->File("crate.3ds") + " -30 -170 0 1\n";
-    const std::string level = folder.File("level.txt");
-    if (!WriteBytes(level, std::vector<uint8_t>(copies.begin(), copies.end())))
-    {
-        state.SkipWithError("cannot write the level");
-        return;
-    }
-    PlayFirstSeconds(state, PlaceLevel(level));
+    PlayFirstSeconds(state, PlaceCrateGrid(20, 10, 2.0f, -56, -175));
 }
-BENCHMARK(BM_PhysicsFirstSeconds18CopiedLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsPlayTouchingGrid20x10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_PhysicsFirstSecondsPile200(benchmark::State& state)
+// 1000 crates 0.05 apart, which the tank pushes together.
+void BM_PhysicsPlay1000CratesApart(benchmark::State& state)
 {
-    PlayFirstSeconds(state, [](SceneNode* parent) { PlacePile200(parent, CubeModel()); });
+    PlayFirstSeconds(state, PlaceCrateGrid(40, 25, 2.05f, -77, -175));
 }
-BENCHMARK(BM_PhysicsFirstSecondsPile200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsPlay1000CratesApart)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PhysicsPlay1000CratesTouching(benchmark::State& state)
+{
+    PlayFirstSeconds(state, PlaceCrateGrid(40, 25, 2.0f, -76, -175));
+}
+BENCHMARK(BM_PhysicsPlay1000CratesTouching)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PhysicsPlayPile200(benchmark::State& state)
+{
+    PlayFirstSeconds(state,
+                     [](SceneNode* parent) { PlacePile200(parent, CubeModel(), -41, -178); });
+}
+BENCHMARK(BM_PhysicsPlayPile200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 1000 copies of one standing crate's line in the tank's way, as a player
+// who copies a line before changing its numbers leaves them.
+void BM_PhysicsPlay1000CopiedLines(benchmark::State& state)
+{
+    PlayFirstSeconds(state, [](SceneNode* parent)
+                     { PlaceCrateGrid(1, 1000, 0.0f, -37, -175, 0)(parent); });
+}
+BENCHMARK(BM_PhysicsPlay1000CopiedLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
