@@ -6,7 +6,6 @@
 #include "physics/PhysicsBox.h"
 #include "platform/Files.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +60,8 @@ struct Obstacle
     float x = 0.0f;
     float z = 0.0f;
     float turns = 0.0f;
-    int flag = 0;
+    // Any flag but 0 makes the box fall.
+    bool dynamic = false;
 };
 
 // Reads the line's first five fields into the obstacle; fields after them are
@@ -108,8 +108,7 @@ bool ReadObstacle(const char* fileName, int lineNumber, const char* line, Obstac
         }
         else
         {
-            const long flag = std::strtol(text, &end, 10);
-            obstacle.flag = flag != 0;
+            obstacle.dynamic = std::strtol(text, &end, 10) != 0;
             read = end != text;
         }
         if (!read)
@@ -251,12 +250,11 @@ int Mod::LoadObstacles(const char* fileName, SceneNode* parent)
         const Quaternion rotation =
             Quaternion::FromAxisAngle(Vector3(0.0f, 1.0f, 0.0f), 3.1415927f * quarterTurns / 2.0f);
         SmartPtr<PhysicsBox> box = new PhysicsBox();
-        const bool dynamic = obstacle.flag != 0;
-        box->Load(obstacle.name.c_str(), dynamic);
+        box->Load(obstacle.name.c_str(), obstacle.dynamic);
         const float height = box->boxMax.y - box->boxMin.y;
         // A static box stands on the ground plane y = 0; a dynamic one drops
         // onto it from 0.1 above.
-        const float y = dynamic ? height / 2.0f + 0.1f : height / 2.0f;
+        const float y = obstacle.dynamic ? height / 2.0f + 0.1f : height / 2.0f;
         box->SetPosition(Vector3(obstacle.x, y, obstacle.z));
         box->SetRotation(rotation);
         if (!placed.Take(fileName, lineNumber, obstacle, box.Get()))

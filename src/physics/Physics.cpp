@@ -231,7 +231,8 @@ int Physics::CountLargestGroup()
 {
     if (!space)
         return 0;
-    // Every body holds a geom of the space, or is joined to one that does.
+    // Groups start from the bodies of the space's geoms; a body without a
+    // geom is reached through its joints.
     seenBodies.clear();
     int largest = 0;
     const int geoms = dSpaceGetNumGeoms(space);

@@ -191,6 +191,7 @@ TEST_F(PhysicsTest, StepsCountTheLargestGroupAndBringALargeOneToRest)
     EXPECT_EQ(physics->GetLargestGroup(), 4) << "a crate's four corners, each on its own";
 
     // Three spheres in the air, hinged in a chain; the last holds no geom.
+    ClearMainGraph();
     RestartWorld();
     dBodyID chain[3];
     for (int i = 0; i < 3; ++i)
