@@ -119,11 +119,8 @@ public:
     // contacts removed. Nothing without a world.
     void Step(float length);
     // The contacts and joints of the largest group of bodies they join, as
-    // they stand now (between a collision pass and the step, the step's own).
-    // A contact or joint with the ground or a static geom counts with the
-    // body it holds; such geoms join no groups.
-    int CountLargestGroup();
-    // CountLargestGroup as the last step met it.
+    // the last step met them. A contact or joint with the ground or a static
+    // geom counts with the body it holds; such geoms join no groups.
     int GetLargestGroup() const { return largestGroup; }
     // Every box, sphere and capped-cylinder geom of the space as a wire box in
     // kDebugColor at its pose; planes and other classes are skipped. Called by
@@ -177,6 +174,10 @@ private:
     Physics() = default;
     Physics(const Physics&) = delete;
     Physics& operator=(const Physics&) = delete;
+
+    // The largest group as the joints stand now: between a step's collision
+    // pass and its solve, the step's own.
+    int CountLargestGroup();
 
     dWorldID world = nullptr;
     dSpaceID space = nullptr;
