@@ -10,11 +10,13 @@
 
 namespace
 {
+// Set by GlFormatOf; a texture is only ever made in a format it knows, but the
+// compiler cannot see that across the calls, so each field starts defined.
 struct GlPixelFormat
 {
-    GLint internalFormat;
-    GLenum format;
-    GLenum type;
+    GLint internalFormat = 0;
+    GLenum format = GL_NONE;
+    GLenum type = GL_NONE;
 };
 
 bool HasRgb565()
