@@ -98,6 +98,14 @@ void ReportUnwritten(int number, WarningThrottle& throttle)
                     number, unwritten);
 }
 
+// Every count still held back, written now: the world is going, and with it
+// the frames that would have written them.
+void ReportAllUnwritten()
+{
+    for (auto& [number, throttle] : g_messageThrottles)
+        ReportUnwritten(number, throttle);
+}
+
 void OdeMessage(int number, const char* format, va_list arguments)
 {
     WarningThrottle& throttle = g_messageThrottles[number];
@@ -192,6 +200,7 @@ void Physics::Shutdown()
     dSpaceDestroy(space);
     dWorldDestroy(world);
     dCloseODE();
+    ReportAllUnwritten();
     contactGroup = nullptr;
     space = nullptr;
     world = nullptr;

@@ -108,7 +108,8 @@ public:
     void Init();
     // Destroys every ODE object (the world's bodies and joints, the space's
     // geoms) and closes ODE: the handles the tank and the boxes hold are dead
-    // from here on. Called by Kernel::Shutdown; nothing without a world.
+    // from here on. The counts of ODE messages still held back are written.
+    // Called by Kernel::Shutdown; nothing without a world.
     void Shutdown();
     // Advances the world by the Timer's scaled frame time (FrameSlices),
     // after logging the count of each ODE message held back for a second.

@@ -228,7 +228,8 @@ TEST_F(PhysicsTest, StepsCountTheLargestGroupAndBringALargeOneToRest)
 
 // A pile can make ODE repeat a message hundreds of times a minute: repeats of
 // one number within a second are counted, and the count is written once the
-// second is over, at the next frame or before the next line of that number.
+// second is over, at the next frame or before the next line of that number,
+// and at the latest when the world shuts down.
 TEST_F(PhysicsTest, RepeatsOfAnOdeMessageWithinASecondAreCountedNotWritten)
 {
     LogCapture log;
@@ -236,12 +237,18 @@ TEST_F(PhysicsTest, RepeatsOfAnOdeMessageWithinASecondAreCountedNotWritten)
     dMessage(3, "LCP internal error b");
     dMessage(4, "other");
     dMessage(3, "LCP internal error c");
-    Frame(1000);
+    Frame(999);
+    EXPECT_EQ(log.Lines().size(), 2u) << "a count written before its second was over";
+    Frame(1);
+    EXPECT_EQ(log.Lines().size(), 3u) << "the frame after the second did not write the count";
     dMessage(3, "LCP internal error d");
     dMessage(3, "LCP internal error e");
     clock += 1000;
     TestSetClock(clock);
     dMessage(3, "LCP internal error f");
+    for (int i = 0; i < 1000; ++i)
+        dMessage(5, "a pile's message");
+    Physics::Instance()->Shutdown();
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                                "ODE Message 3: LCP internal error a",
                                "ODE Message 4: other",
@@ -249,6 +256,8 @@ TEST_F(PhysicsTest, RepeatsOfAnOdeMessageWithinASecondAreCountedNotWritten)
                                "ODE Message 3: LCP internal error d",
                                "ODE Message 3: 1 more in the last second, not written",
                                "ODE Message 3: LCP internal error f",
+                               "ODE Message 5: a pile's message",
+                               "ODE Message 5: 999 more in the last second, not written",
                            }));
 }
 
