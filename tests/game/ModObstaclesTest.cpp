@@ -39,6 +39,8 @@ TEST_F(PhysicsTest, LevelFileLinesBecomeBoxesAndBadLinesAreSkippedWithTheirNumbe
 {
     // A crate 2 high with its base at y = 0.
     const std::string crate = BoxModel("crate.3ds", Vector3(-1, 0, -1), Vector3(1, 2, 1));
+    // A wall 8 long, 3 high and 1 thick.
+    const std::string wall = BoxModel("wall.3ds", Vector3(-4, 0, -0.5f), Vector3(4, 3, 0.5f));
     const float kPi = 3.1415927f;
     const std::string longName(250, 'n');
     struct Case
@@ -111,6 +113,29 @@ TEST_F(PhysicsTest, LevelFileLinesBecomeBoxesAndBadLinesAreSkippedWithTheirNumbe
           "line 5 places a falling box 0.06 deep in the box of line 1", "line 7 repeats line 6",
           "line 8 places a falling box 1.50 deep in the box of line 6",
           "line 10 places a falling box 1.96 deep in the box of line 1"}},
+        // A copy lies within 0.05 of a placed line in x and in z, on either
+        // side; lines of one model further apart on either axis are placed.
+        // Only placed lines count: x 0.08 is no copy of the skipped x 0.04.
+        {"copies of standing lines, within 0.05 of a placed line on each axis",
+         crate + " 0 0 0 0\n" + crate + " 0 0 0 0\n" + crate + " 0.04 0 0 0\n" + crate +
+             " 0.08 0 0 0\n" + crate + " -0.05 0 0 0\n" + crate + " -0.06 0 0 0\n" + crate +
+             " 0 0.06 0 0\n" + crate + " 0 -0.06 0 0\n",
+         {{{0, 1, 0}, 0, false},
+          {{0.08f, 1, 0}, 0, false},
+          {{-0.06f, 1, 0}, 0, false},
+          {{0, 1, 0.06f}, 0, false},
+          {{0, 1, -0.06f}, 0, false}},
+         {"line 2 repeats line 1", "line 3 repeats line 1", "line 5 repeats line 1"}},
+        // Quarter turns are compared with whole turns dropped, negative ones
+        // too; and a copy is of the same model.
+        {"copies of one model and turn",
+         crate + " 20 0 -1 0\n" + crate + " 20 0 3 0\n" + crate + " 20 0 1 0\n" + wall +
+             " 30 0 0 0\n" + crate + " 30 0 0 0\n",
+         {{{20, 1, 0}, -kPi / 2, false},
+          {{20, 1, 0}, kPi / 2, false},
+          {{30, 1.5f, 0}, 0, false},
+          {{30, 1, 0}, 0, false}},
+         {"line 2 repeats line 1"}},
         {"crates that touch, or stand 0.05 apart",
          crate + " 0 0 0 1\n" + crate + " 2 0 0 1\n" + crate + " 0 2 1 1\n" + crate +
              " 4.05 0 0 1\n" + crate + " -1.41 5 0.5 1\n" + crate + " 0 6.41 0.5 1\n",
