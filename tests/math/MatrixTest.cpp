@@ -154,6 +154,70 @@ TEST(MatrixTest, InverseUndoesTheMatrixAndRefusesSingularOnes)
     ExpectNear(untouched, move);
 }
 
+// Matrices with a fourth column other than (0, 0, 0, 1), where every term of
+// the inverse counts: the inverse undoes the matrix on either side, and the
+// determinant comes out as worked by hand.
+TEST(MatrixTest, InverseOfGeneralMatrices)
+{
+    auto expectInverse = [](const Matrix& m)
+    {
+        Matrix inverse;
+        float determinant = 0;
+        EXPECT_EQ(D3DXMatrixInverse(&inverse, &determinant, &m), &inverse);
+        ExpectNear(m * inverse, Matrix());
+        ExpectNear(inverse * m, Matrix());
+        return determinant;
+    };
+
+    // Rows (xs, 0, 0, 0), (0, ys, 0, 0), (0, 0, q, 1), (0, 0, -zn q, 0) with
+    // q = zf / (zf - zn): the determinant is xs ys zn q.
+    Matrix projection;
+    D3DXMatrixPerspectiveFovLH(&projection, 1.2f, 4.0f / 3.0f, 0.5f, 100.0f);
+    float ys = 1.0f / std::tan(0.6f), q = 100.0f / 99.5f;
+    EXPECT_NEAR(expectInverse(projection), ys / (4.0f / 3.0f) * ys * 0.5f * q, 1e-5f);
+
+    // No zero anywhere; its determinant, expanded by hand along the first
+    // row, is 373 / 2.
+    Matrix full(2, -1, 3, 0.5f, 1, 4, -2, 1.5f, -3, 1, 5, -1, 0.5f, 2, 1, 3);
+    EXPECT_NEAR(expectInverse(full), 186.5f, 1e-3f);
+    Matrix inPlace = full;
+    D3DXMatrixInverse(&inPlace, nullptr, &inPlace);
+    Matrix inverse;
+    D3DXMatrixInverse(&inverse, nullptr, &full);
+    ExpectNear(inPlace, inverse, 0);
+
+    // Random entries in [-1, 1] with 4 added on the diagonal, so that each is
+    // far from singular; the inverse's determinant is the reciprocal.
+    unsigned seed = 12345;
+    auto next = [&seed]
+    {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 16) % 2001) / 1000.0f - 1.0f;
+    };
+    for (int n = 0; n < 20; ++n)
+    {
+        SCOPED_TRACE(testing::Message() << "random matrix " << n);
+        Matrix m;
+        for (int i = 0; i < 16; ++i)
+            m.m[i] = next() + (i % 5 == 0 ? 4.0f : 0.0f);
+        float determinant = expectInverse(m);
+        Matrix back;
+        float inverseDeterminant = 0;
+        D3DXMatrixInverse(&back, nullptr, &m);
+        D3DXMatrixInverse(&back, &inverseDeterminant, &back);
+        ExpectNear(back, m, 1e-5f);
+        EXPECT_NEAR(determinant * inverseDeterminant, 1.0f, 1e-5f);
+    }
+
+    // The fourth row is the sum of the first two: singular, determinant 0.
+    Matrix singular(2, -1, 3, 0.5f, 1, 4, -2, 1.5f, -3, 1, 5, -1, 3, 3, 1, 2);
+    Matrix untouched = full;
+    float determinant = 1;
+    EXPECT_EQ(D3DXMatrixInverse(&untouched, &determinant, &singular), nullptr);
+    EXPECT_EQ(determinant, 0.0f);
+    ExpectNear(untouched, full, 0);
+}
+
 TEST(VectorTest, NormalisationLengthAndTolerantEquality)
 {
     Vector3 zero;

@@ -47,14 +47,48 @@ TEST(QuaternionTest, CameraProductTurnsByTheNegatedAnglesInOrder)
     EXPECT_GT(std::abs(swapped.m[2] - expected.m[2]), 0.1f);
 }
 
-TEST(QuaternionTest, AxisAngleConjugateInverseAndMatrix)
+TEST(QuaternionTest, EveryOperationSetsAllFourComponents)
 {
-    Quaternion half = Quaternion::FromAxisAngle(Vector3(0, 0, 2), 3.14159265f);
-    ExpectQuaternion(half, 0, 0, 2, std::cos(3.14159265f / 2)); // axis not normalised
-    ExpectQuaternion(Quaternion(1, 2, 3, 4).Conjugate(), -1, -2, -3, 4);
-    ExpectQuaternion(Quaternion(0, 0, 2, 0).Inverse(), 0, 0, -0.5f, 0);
-    ExpectQuaternion(Quaternion(1, 2, 3, 4) / Quaternion(5, 6, 7, 8), 0, 0, 0, 1);
+    // Operands whose components, sums and differences all differ, so a
+    // component taken from the wrong place or with the wrong sign shows.
+    const Quaternion a(1, 2, 3, 4), b(0.5f, -3, 7, -2);
+    const float s = std::sin(0.5f), c = std::cos(0.5f);
+    Quaternion reset = a;
+    reset.SetIdentity();
+    const struct
+    {
+        const char* what;
+        Quaternion actual, expected;
+    } rows[] = {
+        {"a + b", a + b, {1.5f, -1, 10, 2}},
+        {"a - b", a - b, {0.5f, 5, -4, 6}},
+        {"a += b", Quaternion(a) += b, {1.5f, -1, 10, 2}},
+        {"a -= b", Quaternion(a) -= b, {0.5f, 5, -4, 6}},
+        {"a * 2.5", a * 2.5f, {2.5f, 5, 7.5f, 10}},
+        {"a / 4", a / 4.0f, {0.25f, 0.5f, 0.75f, 1}},
+        {"a *= 2.5", Quaternion(a) *= 2.5f, {2.5f, 5, 7.5f, 10}},
+        {"a /= 4", Quaternion(a) /= 4.0f, {0.25f, 0.5f, 0.75f, 1}},
+        {"a / b", a / b, {0, 0, 0, 1}},
+        {"a /= b", Quaternion(a) /= b, {0, 0, 0, 1}},
+        {"conjugate", a.Conjugate(), {-1, -2, -3, 4}},
+        {"inverse", a.Inverse(), {-1 / 30.0f, -2 / 30.0f, -3 / 30.0f, 4 / 30.0f}},
+        // The axis is used as given, not normalised.
+        {"axis angle", Quaternion::FromAxisAngle(Vector3(1, -2, 3), 1.0f), {s, -2 * s, 3 * s, c}},
+        {"default", Quaternion(), {0, 0, 0, 1}},
+        {"set identity", reset, {0, 0, 0, 1}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ExpectQuaternion(row.actual, row.expected.x, row.expected.y, row.expected.z,
+                         row.expected.w);
+    }
+}
+
+TEST(QuaternionTest, NormAndMatrix)
+{
     EXPECT_EQ(Quaternion(1, 2, 3, 4).NormSq(), 30.0f);
+    EXPECT_EQ(Quaternion(2, 4, 5, 6).Norm(), 9.0f);
 
     Matrix identity;
     Matrix fromIdentity = Quaternion().ToMatrix();

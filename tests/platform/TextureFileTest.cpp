@@ -24,12 +24,14 @@ protected:
             texture->Release();
     }
 
-    HRESULT Load(const std::string& path, D3DFORMAT format = D3DFMT_UNKNOWN)
+    // Width and height 0 take the file's, rounded up to powers of two.
+    HRESULT Load(const std::string& path, D3DFORMAT format = D3DFMT_UNKNOWN, UINT width = 0,
+                 UINT height = 0)
     {
         if (texture)
             texture->Release();
         texture = nullptr;
-        return D3DXCreateTextureFromFileExA(w.device, path.c_str(), 0, 0, 0, 0, format,
+        return D3DXCreateTextureFromFileExA(w.device, path.c_str(), width, height, 0, 0, format,
                                             D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
                                             nullptr, &texture);
     }
@@ -99,6 +101,75 @@ TEST_F(TextureFileTest, PngWithAlphaRoundsUpToPowersOfTwoWithAFullChain)
     // The resampled corners keep the source's corner pixels, alpha included.
     EXPECT_TRUE(ColorNear(pixels[0], source[0], 1));
     EXPECT_TRUE(ColorNear(pixels.back(), source.back(), 1));
+}
+
+// Resampling is bilinear with pixel centres aligned: target pixel i along an
+// axis reads the source at (i + 0.5) * sourceSize / targetSize - 0.5, clamped
+// to the first and last pixel, blending the two pixels either side by the
+// fraction; each channel rounds to the nearest level. Red varies along x,
+// green along y, and blue is one lit pixel, so that the two axes' weights
+// multiply. The values below are worked by hand from those positions.
+TEST_F(TextureFileTest, ResamplingBlendsTheNearestPixelsByDistance)
+{
+    // Sources opaque, channels given per column, per row and one lit pixel.
+    auto image = [](int width, int height, std::vector<uint32_t> red, std::vector<uint32_t> green,
+                    int litX, int litY)
+    {
+        std::vector<uint32_t> argb;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                argb.push_back(0xFF000000u | red[x] << 16 | green[y] << 8 |
+                               (x == litX && y == litY ? 160u : 0u));
+        return argb;
+    };
+    auto expectPixels = [this](UINT width, UINT height, const std::vector<uint32_t>& red,
+                               const std::vector<uint32_t>& green,
+                               const std::vector<std::vector<uint32_t>>& blue)
+    {
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(Desc().Width, width);
+        EXPECT_EQ(Desc().Height, height);
+        std::vector<uint32_t> pixels = Pixels();
+        ASSERT_EQ(pixels.size(), width * height);
+        for (UINT y = 0; y < height; ++y)
+            for (UINT x = 0; x < width; ++x)
+                EXPECT_EQ(pixels[y * width + x],
+                          0xFF000000u | red[x] << 16 | green[y] << 8 | blue[y][x])
+                    << "pixel (" << x << ", " << y << ")";
+    };
+
+    // 3 by 5 rounds up to 4 by 8. Across, the targets read the source at
+    // -0.125 (clamped to 0), 0.625, 1.375 and 2.125 (past the last pixel's
+    // centre, so that pixel alone): red 0, 80, 240 gives 0, 80 * 0.625 = 50,
+    // 80 + 160 * 0.375 = 140 and 240. Down, at -0.1875 (clamped), 0.4375,
+    // 1.0625, 1.6875, 2.3125, 2.9375, 3.5625 and 4.1875: green 0, 16, 64,
+    // 160, 240 gives 0, 7, 16 + 48 * 0.0625 = 19, 16 + 48 * 0.6875 = 49,
+    // 64 + 96 * 0.3125 = 94, 64 + 96 * 0.9375 = 154, 160 + 80 * 0.5625 = 205
+    // and 240. Blue 160 at (1, 2) has weight 0.625 in columns 1 and 2, and
+    // 0.0625, 0.6875, 0.6875, 0.0625 in rows 2 to 5: 160 * 0.625 = 100 times
+    // those, 6.25 and 68.75, round to 6 and 69.
+    ASSERT_TRUE(WritePng(folder.File("up.png"), 3, 5,
+                         image(3, 5, {0, 80, 240}, {0, 16, 64, 160, 240}, 1, 2), false));
+    ASSERT_EQ(Load(folder.File("up.png")), D3D_OK);
+    expectPixels(4, 8, {0, 50, 140, 240}, {0, 7, 19, 49, 94, 154, 205, 240},
+                 {{0, 0, 0, 0},
+                  {0, 0, 0, 0},
+                  {0, 6, 6, 0},
+                  {0, 69, 69, 0},
+                  {0, 69, 69, 0},
+                  {0, 6, 6, 0},
+                  {0, 0, 0, 0},
+                  {0, 0, 0, 0}});
+
+    // 6 by 3 asked for as 4 by 2. Across at 0.25, 1.75, 3.25 and 4.75: red
+    // 0, 32, 96, 128, 192, 240 gives 8, 32 + 64 * 0.75 = 80,
+    // 128 + 64 * 0.25 = 144 and 192 + 48 * 0.75 = 228. Down at 0.25 and
+    // 1.75: green 0, 64, 192 gives 16 and 64 + 128 * 0.75 = 160. Blue 160 at
+    // (2, 1) has weight 0.75 in column 1 and 0.25 in both rows: 30.
+    ASSERT_TRUE(WritePng(folder.File("down.png"), 6, 3,
+                         image(6, 3, {0, 32, 96, 128, 192, 240}, {0, 64, 192}, 2, 1), false));
+    ASSERT_EQ(Load(folder.File("down.png"), D3DFMT_UNKNOWN, 4, 2), D3D_OK);
+    expectPixels(4, 2, {8, 80, 144, 228}, {16, 160}, {{0, 30, 0, 0}, {0, 30, 0, 0}});
 }
 
 TEST_F(TextureFileTest, OpaqueFilesOfEachKindKeepTheirPixels)
