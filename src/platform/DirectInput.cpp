@@ -153,8 +153,7 @@ struct InputState
 };
 
 InputState g_state = {};
-int g_focusLosses = 0;  // times the program's window lost the focus
-int g_relativeMice = 0; // acquired mouse devices; SDL's relative mode is on while above 0
+int g_focusLosses = 0; // times the program's window lost the focus
 bool g_failReads = false;
 bool g_refuseInterface = false;
 bool g_refuseKeyboard = false;
@@ -198,24 +197,12 @@ LONG ClampToLong(int64_t value)
     return static_cast<LONG>(value);
 }
 
-// Relative mode gives raw motion and keeps the pointer in the window; drivers
-// without it (the headless one) report plain pointer motion instead.
-void HoldRelativeMouse(bool hold)
-{
-    g_relativeMice += hold ? 1 : -1;
-    if (!PlatformVideoReady())
-        return;
-    if (hold && g_relativeMice == 1)
-    {
-        SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "0");
-        SDL_SetRelativeMouseMode(SDL_TRUE);
-    }
-    else if (!hold && g_relativeMice == 0)
-        SDL_SetRelativeMouseMode(SDL_FALSE);
-}
-
 class InputDevice;
 std::vector<InputDevice*> g_devices; // alive, for the tests' reset
+
+// Holds the pointer, or frees it, after a mouse of the window was acquired or
+// unacquired.
+void UpdatePointerHold(HWND window);
 
 class InputDevice final : public IDirectInputDevice8A
 {
@@ -248,7 +235,7 @@ public:
         {
             // Motion made while the device was not acquired is not reported.
             CatchUp();
-            HoldRelativeMouse(true);
+            UpdatePointerHold(window);
         }
         return DI_OK;
     }
@@ -259,7 +246,7 @@ public:
             return DI_NOEFFECT;
         acquired = false;
         if (mouse)
-            HoldRelativeMouse(false);
+            UpdatePointerHold(window);
         return DI_OK;
     }
 
@@ -301,6 +288,9 @@ public:
         return true;
     }
 
+    bool HoldsPointer() const { return mouse && acquired; }
+    HWND Window() const { return window; }
+
     // Forgets the motion made since the last read.
     void CatchUp() { memcpy(readMotion, g_state.motion, sizeof(readMotion)); }
 
@@ -340,6 +330,41 @@ private:
     int focusLossesAtAcquire = 0;
     int64_t readMotion[3] = {0, 0, 0};
 };
+
+// While a mouse is acquired the pointer is held: SDL's relative mode hides it
+// and reports the mouse's own motion, and the grab of the mouse's window keeps
+// it inside that window (SDL applies a window's grab while the window has the
+// focus). Drivers without relative mode (the headless ones) keep the grab and
+// report plain pointer motion.
+void UpdatePointerHold(HWND window)
+{
+    bool held = false;
+    bool windowHeld = false;
+    for (const InputDevice* device : g_devices)
+    {
+        if (device->HoldsPointer())
+        {
+            held = true;
+            windowHeld = windowHeld || device->Window() == window;
+        }
+    }
+    if (!PlatformVideoReady())
+        return;
+    // The grab is taken inside relative mode and given up outside it: a driver
+    // that locks the pointer in relative mode (Wayland's) confines it to the
+    // window only once the lock has ended.
+    SDL_Window* sdl = PlatformGetSdlWindow(window);
+    if (sdl && !windowHeld)
+        SDL_SetWindowMouseGrab(sdl, SDL_FALSE);
+    if (held != (SDL_GetRelativeMouseMode() == SDL_TRUE))
+    {
+        if (held)
+            SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "0");
+        SDL_SetRelativeMouseMode(held ? SDL_TRUE : SDL_FALSE);
+    }
+    if (sdl && windowHeld)
+        SDL_SetWindowMouseGrab(sdl, SDL_TRUE);
+}
 
 class DirectInput final : public IDirectInput8A
 {

@@ -29,10 +29,20 @@ public:
 
     ~ProgramSession()
     {
-        mainloop.reset();
-        Kernel::GetInstance()->Shutdown();
+        StopKernel();
         DestroyMainWindow();
         ShowCursor(TRUE);
+    }
+
+    // Closes the main loop's block and shuts the Kernel down, as WinMain does
+    // once the loop has ended; the window goes with the session.
+    void StopKernel()
+    {
+        if (kernelStopped)
+            return;
+        kernelStopped = true;
+        mainloop.reset();
+        Kernel::GetInstance()->Shutdown();
     }
 
     // Frames of kFrameMs each for the given time; the messages waiting are
@@ -60,4 +70,5 @@ public:
     MSG msg = {};
     DWORD profilerStamp = 0;
     std::unique_ptr<LogScope> mainloop;
+    bool kernelStopped = false;
 };

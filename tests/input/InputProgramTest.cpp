@@ -1,9 +1,11 @@
 // The whole program's frame, headless: key, mouse and text events pushed into
 // SDL's queue reach the Mod's handlers with the right key codes, and the input
-// system's blocks stand in their places in "tolvi.log".
+// system's blocks stand in their places in "tolvi.log"; the pointer is held
+// while the window has the focus, and only then.
 #include "input/InputRecorder.h"
 
 #include "core/ProgramSession.h"
+#include "game/Mod.h"
 #include "support/FreshProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/SdlEvents.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <unistd.h>
 
@@ -67,6 +70,81 @@ size_t LineAt(const std::vector<std::string>& lines, const std::string& line)
 {
     return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
 }
+
+// SDL's headless drivers, which the suite runs on, have no relative mode:
+// there the window's grab alone holds the pointer.
+bool SdlHasRelativeMode()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return !driver || (strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0);
+}
+
+// The pointer after a step, as SDL has it: the window's grab, SDL's relative
+// mode and the cursor shown or hidden.
+std::string Pointer(const std::string& step, SDL_Window* window)
+{
+    bool grabbed = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_GRABBED) != 0;
+    return step + ": grab " + std::to_string(grabbed) + ", relative " +
+           std::to_string(SDL_GetRelativeMouseMode() == SDL_TRUE) + ", cursor " +
+           std::to_string(SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE);
+}
+
+// What the README promises: held (grabbed, and relative where SDL can) while
+// the window has the focus, menu mode or not, and freed when the focus goes
+// and at the shut-down. The ShowCursor count stays below 0 throughout (-2
+// while active, -1 while not), so SDL keeps the cursor hidden over the window
+// even without the focus, as Windows does; elsewhere it shows.
+std::string Expected(const std::string& step, bool held)
+{
+    return step + ": grab " + std::to_string(held) + ", relative " +
+           std::to_string(held && SdlHasRelativeMode()) + ", cursor 0";
+}
+
+// The program through a focus loss and its return, menu mode and back, and
+// the shut-down. Writes the pointer after each step to "pointer.txt".
+void WalkThePointer(const char* folder)
+{
+    ASSERT_EQ(chdir(folder), 0);
+    std::ofstream out("pointer.txt");
+    Uint32 windowId = 0;
+    {
+        ProgramSession session;
+        SDL_Window* window = PlatformGetSdlWindow(g_mainWindow);
+        ASSERT_NE(window, nullptr);
+        windowId = SDL_GetWindowID(window);
+        auto escape = [&]
+        {
+            PushKey(SDL_SCANCODE_ESCAPE, true);
+            session.Play();
+            PushKey(SDL_SCANCODE_ESCAPE, false);
+            session.Play();
+        };
+        session.Play();
+        out << Pointer("started", window) << "\n";
+        PushFocus(SDL_WINDOWEVENT_FOCUS_LOST);
+        session.Play();
+        out << Pointer("focus lost", window) << "\n";
+        PushFocus(SDL_WINDOWEVENT_FOCUS_GAINED);
+        session.Play();
+        out << Pointer("focus back", window) << "\n";
+        escape();
+        ASSERT_EQ(Mod::Instance()->mode, Mod::kMenuMode);
+        out << Pointer("menu mode", window) << "\n";
+        escape();
+        ASSERT_EQ(Mod::Instance()->mode, Mod::kGameMode);
+        out << Pointer("game mode", window) << "\n";
+
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        PushSdlEvent(quit);
+        session.RunUntilQuit();
+        session.StopKernel();
+        out << Pointer("shut down", window) << "\n";
+    }
+    // No window of the program is left to hide the pointer over.
+    out << "window left " << (SDL_GetWindowFromID(windowId) != nullptr) << ", relative "
+        << (SDL_GetRelativeMouseMode() == SDL_TRUE) << "\n";
+}
 } // namespace
 
 TEST(InputProgramTest, EventsInSdlsQueueReachTheModThroughTheProgramsFrame)
@@ -100,4 +178,21 @@ TEST(InputProgramTest, EventsInSdlsQueueReachTheModThroughTheProgramsFrame)
     EXPECT_LT(stopped, LineAt(lines, " Shutting down Video subsystem"));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "  Input system activated."), 1)
         << "the loop neither deactivates nor activates again";
+}
+
+TEST(InputProgramTest, ThePointerIsHeldWhileTheWindowHasTheFocusAndFreedAfter)
+{
+    if (const char* folder = FreshProcessFolder())
+    {
+        WalkThePointer(folder);
+        return;
+    }
+
+    ScratchFolder dir("input-pointer");
+    EXPECT_EQ(WaitExit(StartFreshProcess(dir.path), std::chrono::seconds(120)), 0);
+    EXPECT_EQ(ReadLines(dir.path + "/pointer.txt"),
+              (std::vector<std::string>{Expected("started", true), Expected("focus lost", false),
+                                        Expected("focus back", true), Expected("menu mode", true),
+                                        Expected("game mode", true), Expected("shut down", false),
+                                        "window left 0, relative 0"}));
 }
