@@ -350,9 +350,7 @@ void UpdatePointerHold(HWND window)
     }
     if (!PlatformVideoReady())
         return;
-    // The grab is taken inside relative mode and given up outside it: a driver
-    // that locks the pointer in relative mode (Wayland's) confines it to the
-    // window only once the lock has ended.
+    // The grab is taken once relative mode is on and given up before it goes.
     SDL_Window* sdl = PlatformGetSdlWindow(window);
     if (sdl && !windowHeld)
         SDL_SetWindowMouseGrab(sdl, SDL_FALSE);
