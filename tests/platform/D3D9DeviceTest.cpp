@@ -558,6 +558,176 @@ TEST_F(D3D9DeviceTest, UserPointerDrawsKeepTheirVerticesAcrossStreamingRefills)
     EXPECT_TRUE(ColorNear(frame.At(w.width / 2, w.height / 2 + 5), 0xFF0000FF));
 }
 
+// Draws of one format in a row are gathered into one batch only while their
+// vertices have one size: a draw of padded vertices between two plain ones
+// lands where its own vertices say, and so do the plain ones around it.
+TEST_F(D3D9DeviceTest, GatheredDrawsOfOneFormatWithAnotherStrideKeepTheirOwnVertices)
+{
+    struct PaddedVertex
+    {
+        ScreenVertex vertex;
+        float padding;
+    };
+    DrawQuad(device, 0, 0, 10, 10, 0, 0xFFFF0000);
+    ScreenVertex quad[4];
+    Quad(quad, 20, 0, 30, 10, 0, 0xFF00FF00);
+    PaddedVertex padded[4];
+    for (int i = 0; i < 4; ++i)
+        padded[i] = {quad[i], 1000.0f};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, padded, sizeof(PaddedVertex)), D3D_OK);
+    DrawQuad(device, 40, 0, 50, 10, 0, 0xFF0000FF);
+    // The same again as indexed lists, padded first.
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    Quad(quad, 20, 20, 30, 30, 0, 0xFFFFFF00);
+    for (int i = 0; i < 4; ++i)
+        padded[i] = {quad[i], 1000.0f};
+    EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16,
+                                             padded, sizeof(PaddedVertex)),
+              D3D_OK);
+    Quad(quad, 40, 20, 50, 30, 0, 0xFF00FFFF);
+    EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16,
+                                             quad, sizeof(ScreenVertex)),
+              D3D_OK);
+
+    TestFrame frame = w.Read();
+    const std::pair<int, D3DCOLOR> row[] = {{5, 0xFFFF0000},  {15, kBackground},
+                                            {25, 0xFF00FF00}, {35, kBackground},
+                                            {45, 0xFF0000FF}, {55, kBackground}};
+    for (const auto& [x, color] : row)
+        EXPECT_TRUE(ColorNear(frame.At(x, 5), color)) << x;
+    const std::pair<int, D3DCOLOR> indexedRow[] = {{15, kBackground},
+                                                   {25, 0xFFFFFF00},
+                                                   {35, kBackground},
+                                                   {45, 0xFF00FFFF},
+                                                   {55, kBackground}};
+    for (const auto& [x, color] : indexedRow)
+        EXPECT_TRUE(ColorNear(frame.At(x, 25), color)) << x;
+}
+
+// A viewport must lie on the target: rectangles up to its right and bottom
+// edges are taken; one a pixel past either, an empty one, one that starts past
+// an edge, or one whose far edge only comes back on the target by wrapping
+// round 2^32 is refused and leaves the viewport as it was.
+TEST_F(D3D9DeviceTest, ViewportsUpToTheTargetsEdgesAreTakenAndNoneBeyond)
+{
+    const DWORD width = static_cast<DWORD>(w.width);
+    const DWORD height = static_cast<DWORD>(w.height);
+    auto set = [this](DWORD x, DWORD y, DWORD viewportWidth, DWORD viewportHeight)
+    {
+        const D3DVIEWPORT9 viewport = {x, y, viewportWidth, viewportHeight, 0.0f, 1.0f};
+        return device->SetViewport(&viewport);
+    };
+    EXPECT_EQ(set(0, 0, width, height), D3D_OK);
+    EXPECT_EQ(set(width - 1, height - 1, 1, 1), D3D_OK);
+    EXPECT_EQ(set(100, 50, width - 100, height - 50), D3D_OK);
+
+    EXPECT_EQ(device->SetViewport(nullptr), D3DERR_INVALIDCALL);
+    const DWORD refused[][4] = {
+        {0, 0, width + 1, height},
+        {0, 0, width, height + 1},
+        {101, 50, width - 100, height - 50},
+        {100, 51, width - 100, height - 50},
+        {width, 0, 1, height},
+        {0, height, width, 1},
+        {width + 1, 0, 1, height},
+        {0, height + 1, width, 1},
+        {0, 0, 0, height},
+        {0, 0, width, 0},
+        {0xFFFFFFFFu, 0, 2, height},
+        {0, 0xFFFFFFFFu, width, 2},
+        {2, 0, 0xFFFFFFFFu, height},
+        {0, 2, width, 0xFFFFFFFFu},
+    };
+    for (const DWORD* r : refused)
+    {
+        EXPECT_EQ(set(r[0], r[1], r[2], r[3]), D3DERR_INVALIDCALL)
+            << r[0] << ", " << r[1] << ", " << r[2] << " by " << r[3];
+    }
+
+    // The last one taken still holds: a clear covers it and nothing else.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    TestFrame frame = w.Read();
+    EXPECT_TRUE(ColorNear(frame.At(100, 50), 0xFFFF0000));
+    EXPECT_TRUE(ColorNear(frame.At(w.width - 1, w.height - 1), 0xFFFF0000));
+    EXPECT_TRUE(ColorNear(frame.At(99, 50), kBackground));
+    EXPECT_TRUE(ColorNear(frame.At(100, 49), kBackground));
+}
+
+// Within a viewport (100, 50, 200 by 100): a clear covers it alone, screen
+// vertices keep the target's pixel coordinates and are cut at its edges, the
+// projection's -1..1 spans it, and its depth 0..1 goes into MinZ..MaxZ while
+// screen vertices keep their z as their depth.
+TEST_F(D3D9DeviceTest, AViewportPlacesClearsAndBothKindsOfVertices)
+{
+    const D3DCOLOR kNavy = 0xFF000080;
+    const D3DVIEWPORT9 viewport = {100, 50, 200, 100, 0.5f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&viewport), D3D_OK);
+    // A 90-degree projection of the viewport's aspect, 2 to 1.
+    Matrix projection;
+    D3DXMatrixPerspectiveFovLH(&projection, 1.5707964f, 2.0f, 1.0f, 100.0f);
+    device->SetTransform(D3DTS_PROJECTION, reinterpret_cast<const D3DMATRIX*>(projection.m));
+
+    // A screen quad across the viewport's top-left corner, and a square 2 wide
+    // at z 10, which covers x 195..205 and y 95..105 of the target.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kNavy, 1.0f, 0);
+    DrawQuad(device, 80, 30, 130, 70, 0, 0xFFFF0000);
+    device->SetFVF(kColorFvf);
+    const ColorVertex square[4] = {{-1, 1, 10, 0xFF0000FF},
+                                   {1, 1, 10, 0xFF0000FF},
+                                   {1, -1, 10, 0xFF0000FF},
+                                   {-1, -1, 10, 0xFF0000FF}};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, square, sizeof(ColorVertex)), D3D_OK);
+    TestFrame frame = w.Read();
+    const struct
+    {
+        int x, y;
+        D3DCOLOR color;
+    } probes[] = {
+        {99, 100, kBackground},
+        {299, 100, kNavy},
+        {300, 100, kBackground},
+        {200, 49, kBackground},
+        {200, 149, kNavy},
+        {200, 150, kBackground},
+        {w.width / 2, w.height / 2, kBackground},
+        {100, 50, 0xFFFF0000},
+        {129, 69, 0xFFFF0000},
+        {130, 60, kNavy},
+        {110, 70, kNavy},
+        {90, 40, kBackground},
+        {120, 40, kBackground},
+        {196, 96, 0xFF0000FF},
+        {204, 104, 0xFF0000FF},
+        {200, 100, 0xFF0000FF},
+        {193, 100, kNavy},
+        {207, 100, kNavy},
+        {200, 93, kNavy},
+        {200, 107, kNavy},
+    };
+    for (const auto& probe : probes)
+    {
+        EXPECT_TRUE(ColorNear(frame.At(probe.x, probe.y), probe.color))
+            << probe.x << ", " << probe.y;
+    }
+
+    // Depth: a screen quad at z 0.45, then a square just past the near plane
+    // (depth 0.048, so 0.524 in the viewport) over the whole viewport. The
+    // square is behind the quad and in front of the cleared depth.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kNavy, 1.0f, 0);
+    DrawQuad(device, 110, 60, 150, 90, 0.45f, 0xFFFF0000);
+    device->SetFVF(kColorFvf);
+    const ColorVertex nearSquare[4] = {{-3, 3, 1.05f, 0xFF00FF00},
+                                       {3, 3, 1.05f, 0xFF00FF00},
+                                       {3, -3, 1.05f, 0xFF00FF00},
+                                       {-3, -3, 1.05f, 0xFF00FF00}};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, nearSquare, sizeof(ColorVertex)),
+              D3D_OK);
+    frame = w.Read();
+    EXPECT_TRUE(ColorNear(frame.At(130, 75), 0xFFFF0000));
+    EXPECT_TRUE(ColorNear(frame.At(200, 100), 0xFF00FF00));
+    EXPECT_TRUE(ColorNear(frame.At(99, 100), kBackground));
+}
+
 TEST_F(D3D9DeviceTest, ScreenVerticesAreNeverLit)
 {
     device->SetRenderState(D3DRS_LIGHTING, TRUE);

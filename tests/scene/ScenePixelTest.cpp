@@ -106,6 +106,45 @@ TEST_F(ScenePixelTest, LightLightsTheFacesItFacesOnly)
     EXPECT_TRUE(ColorNear(At(frame, Vector3(-1, 0, 0)), 0xFF000000));
 }
 
+// A light draws a white wire box from -0.1 to 0.1 on each axis around itself,
+// whether it is enabled or not. Seen along +x from 0.5 away: the edges of the
+// box's near and far faces, and nothing where a box a quarter larger on any
+// side would have them.
+TEST_F(ScenePixelTest, ALightDrawsItsWireBoxAroundItselfEvenWhenDisabled)
+{
+    Light* light = Add(new Light());
+    light->position = Vector3(2, 1, 3);
+    camera->position = Vector3(1.5f, 1, 3);
+    camera->AddYaw(kPi / 2.0f);
+    auto white = [](uint32_t argb) { return ColorNear(argb, 0xFFFFFFFF); };
+    for (int enabled : {1, 0})
+    {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        light->enabled = static_cast<uint8_t>(enabled);
+        TestFrame frame = Draw();
+        for (float x : {-0.1f, 0.1f})
+        {
+            for (float side : {-1.0f, 1.0f})
+            {
+                // The middles of the face's edges, and beyond each.
+                const Vector3 edges[2] = {Vector3(x, 0, 0.1f * side), Vector3(x, 0.1f * side, 0)};
+                const Vector3 beyond[2] = {Vector3(x, 0, 0.125f * side),
+                                           Vector3(x, 0.125f * side, 0)};
+                for (int i = 0; i < 2; ++i)
+                {
+                    const Vector3 edge = light->position + edges[i];
+                    EXPECT_TRUE(AnyPixelNear(frame, *camera, edge, 2, white))
+                        << edge.x << ", " << edge.y << ", " << edge.z;
+                    const Vector3 past = light->position + beyond[i];
+                    EXPECT_FALSE(AnyPixelNear(frame, *camera, past, 2, white))
+                        << past.x << ", " << past.y << ", " << past.z;
+                }
+            }
+        }
+        EXPECT_TRUE(ColorNear(At(frame, light->position), kClearColour));
+    }
+}
+
 TEST_F(ScenePixelTest, SkyBoxSurroundsTheCameraWithEachFaceWhereItBelongs)
 {
     // Face 0 (ahead) is red on its left half and blue on its right half.
