@@ -351,8 +351,10 @@ TEST_F(ToolkitTest, ListRowsAreSelectedByAPressAndByADrag)
         items.push_back(new ListItem(std::to_string(i).c_str()));
         list->AddItem(items.back().Get());
     }
-    // A move to the local point, then 'd' press, 'u' release or 'm' nothing.
+    // A move to the local point, then 'd' press, 'u' release or 'm' nothing;
+    // "-" for no selection.
     const std::tuple<char, int, int, const char*> steps[] = {
+        {'m', 10, 4, "-"},                                          // no drag before a press
         {'d', 10, 44, "4"}, {'u', 10, 44, "4"}, {'d', 10, 13, "4"}, // between rows: kept
         {'u', 10, 13, "4"}, {'d', 50, 4, "0"},  {'m', 60, 14, "1"}, // a drag
         {'m', 60, 30, "2"}, {'u', 60, 30, "2"}, {'m', 10, 44, "2"}, // released: no more
@@ -368,8 +370,7 @@ TEST_F(ToolkitTest, ListRowsAreSelectedByAPressAndByADrag)
             gui.OnLeftDown();
         else if (what == 'u')
             gui.OnLeftUp();
-        ASSERT_TRUE(list->selected);
-        EXPECT_STREQ(list->selected->text, selected) << lx << "," << ly;
+        EXPECT_STREQ(list->selected ? list->selected->text : "-", selected) << lx << "," << ly;
     }
     EXPECT_EQ(list->scrollBar->thumbState, 2);
     gui.Update(); // the list drops the bar's BringToFront
