@@ -94,11 +94,11 @@ TEST_F(WidgetPixelTest, ButtonsCheckBoxesAndWindowsShowTheirStatesWithTheirTexts
         // then 360; its rows at 316 (title), 332 (band), 404 (body) and 420
         // (bottom).
         const std::vector<Probe> windowProbes = {
-            {202, 314, Region(0, 0)},   {300, 302, Region(1, 0)}, {336, 308, Region(2, 0)},
-            {352, 308, Region(3, row)}, {280, 324, Region(1, 1)}, {204, 360, Region(0, 2)},
-            {354, 400, Region(2, 2)},   {280, 419, Region(1, 3)}, {351, 412, Region(2, 3)},
-            {356, 416, grip},           {359, 419, grip},         {360, 419, kClearColour},
-            {205, 305, GlyphColor('W')}};
+            {202, 314, Region(0, 0)}, {300, 302, Region(1, 0)},   {327, 308, Region(1, 0)},
+            {336, 308, Region(2, 0)}, {352, 308, Region(3, row)}, {360, 308, kClearColour},
+            {280, 324, Region(1, 1)}, {204, 360, Region(0, 2)},   {354, 400, Region(2, 2)},
+            {280, 419, Region(1, 3)}, {351, 412, Region(2, 3)},   {356, 416, grip},
+            {359, 419, grip},         {360, 419, kClearColour},   {205, 305, GlyphColor('W')}};
         const TestFrame frame = Frame();
         for (const auto* probes : {&buttonProbes, &boxAndLabelProbes, &windowProbes})
             ExpectProbes(frame, *probes);
