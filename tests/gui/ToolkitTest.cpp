@@ -165,14 +165,20 @@ TEST_F(ToolkitTest, HoverAndPressesFollowEachPartsZoneEdgesIncluded)
 TEST_F(ToolkitTest, AnEditBoxTakesTheCodes32To127BackspaceAndEnterAndNothingElse)
 {
     EditBox* edit = Add(new EditBox(10, 10, 100, "", nullptr));
-    for (int code = 0; code < 256; ++code)
+    // Every code typed after a text and into an empty box, where backspace
+    // changes nothing.
+    for (const std::string before : {"ab", ""})
     {
-        edit->SetText("ab");
-        edit->OnChar(static_cast<char>(code));
-        std::string typed =
-            code >= 32 && code <= 127 ? std::string(1, static_cast<char>(code)) : "";
-        EXPECT_EQ(edit->GetText(), code == 8 ? "a" : "ab" + typed) << code;
-        EXPECT_EQ(Queued(EditEnter), code == 13 ? 1u : 0u) << code;
+        for (int code = 0; code < 256; ++code)
+        {
+            edit->SetText(before.c_str());
+            edit->OnChar(static_cast<char>(code));
+            std::string typed =
+                code >= 32 && code <= 127 ? std::string(1, static_cast<char>(code)) : "";
+            EXPECT_EQ(edit->GetText(), code == 8 ? before.substr(0, 1) : before + typed)
+                << before << " " << code;
+            EXPECT_EQ(Queued(EditEnter), code == 13 ? 1u : 0u) << code;
+        }
     }
     std::string full(256, 'q');
     edit->SetText(full.c_str());
