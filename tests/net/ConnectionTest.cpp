@@ -455,6 +455,17 @@ TEST_F(ConnectionTest, MessagesSentBeforeTheConnectFinishesGoOutAfterIt)
     EXPECT_EQ(types, (std::vector<uint32_t>{0x810}));
 }
 
+// Both ends send a small frame at once, not after the peer has acknowledged
+// the one before it.
+TEST_F(ConnectionTest, BothEndsSendSmallFramesWithoutWaitingForAnAcknowledgement)
+{
+    SmartPtr<Connection> client;
+    SmartPtr<Connection> server;
+    MakePair(client, server);
+    EXPECT_EQ(LoopbackNoDelay(client->GetLocalPort(), port), 1);
+    EXPECT_EQ(LoopbackNoDelay(port, client->GetLocalPort()), 1);
+}
+
 // Frames for a peer that never reads are kept only up to a limit; past it the
 // peer is given up, rather than letting memory grow without end.
 TEST_F(ConnectionTest, PeerThatNeverReadsIsGivenUpPastTheUnsentLimit)

@@ -3,8 +3,11 @@
 #include "support/Wait.h"
 
 #include <arpa/inet.h>
+#include <cstdlib>
+#include <dirent.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -78,4 +81,33 @@ void LoopbackClose(int fd)
 {
     if (fd >= 0)
         close(fd);
+}
+
+int LoopbackNoDelay(uint16_t localPort, uint16_t peerPort)
+{
+    DIR* folder = opendir("/proc/self/fd");
+    if (!folder)
+        return -1;
+    int found = -1;
+    while (dirent* entry = readdir(folder))
+    {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_in local = {};
+        sockaddr_in peer = {};
+        socklen_t localLength = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (entry->d_name[0] == '.' ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != localPort ||
+            ntohs(peer.sin_port) != peerPort)
+            continue;
+        int value = 0;
+        socklen_t length = sizeof value;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &length) == 0)
+            found = value != 0 ? 1 : 0;
+        break;
+    }
+    closedir(folder);
+    return found;
 }

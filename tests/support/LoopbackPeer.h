@@ -18,3 +18,7 @@ int LoopbackAccept(int listener, int milliseconds);
 // time is up.
 bool LoopbackSendDelivered(int fd, const std::vector<uint8_t>& bytes, int milliseconds);
 void LoopbackClose(int fd);
+// Whether this process's socket from 127.0.0.1:localPort to 127.0.0.1:peerPort
+// sends small writes at once (TCP_NODELAY): 1 or 0, or -1 when no such socket
+// is open. This finds the engine's own sockets among the process's descriptors.
+int LoopbackNoDelay(uint16_t localPort, uint16_t peerPort);
