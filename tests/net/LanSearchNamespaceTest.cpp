@@ -62,8 +62,11 @@ int SearchInOwnNetwork()
 {
     if (!EnterOwnNetwork())
         return kSkip;
-    // Inside this namespace every address is the test's own.
+    // Inside this namespace every address is the test's own. An injected list,
+    // once taken back, leaves the search to the namespace's own list.
     TestAllowOnlyLoopback(false);
+    TestSetLocalAddresses({});
+    TestUseRealLocalAddresses();
     NetworkSubsystem::Instance()->Init();
     RecordingSpy spy;
     TestSetModHookSpy(&spy);

@@ -218,48 +218,49 @@ TEST_F(WinsockTest, ListenerBindsAgainAPortThatClosedConnectionsStillHold)
 
 TEST_F(WinsockTest, AddressListQueryReportsTheInjectedAddressesInTwoCalls)
 {
-    TestSetLocalAddresses({"10.1.2.3", "192.168.7.9"});
     SOCKET query = socket(AF_INET, SOCK_STREAM, 0);
-    DWORD needed = 0;
-    EXPECT_EQ(
-        WSAIoctl(query, SIO_ADDRESS_LIST_QUERY, nullptr, 0, nullptr, 0, &needed, nullptr, nullptr),
-        SOCKET_ERROR);
-    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
-    ASSERT_GT(needed, 0u);
-
-    std::vector<char> buffer(needed);
-    DWORD got = 0;
-    ASSERT_EQ(WSAIoctl(query, SIO_ADDRESS_LIST_QUERY, nullptr, 0, buffer.data(), needed, &got,
-                       nullptr, nullptr),
-              0);
-    const SOCKET_ADDRESS_LIST* list = reinterpret_cast<const SOCKET_ADDRESS_LIST*>(buffer.data());
-    ASSERT_EQ(list->iAddressCount, 2);
-    const char* expected[] = {"10.1.2.3", "192.168.7.9"};
-    for (int i = 0; i < 2; ++i)
+    // The list in two calls, the first learning the size, as dotted addresses.
+    auto addresses = [query]
     {
-        const sockaddr_in* address =
-            reinterpret_cast<const sockaddr_in*>(list->Address[i].lpSockaddr);
-        EXPECT_GE(reinterpret_cast<const char*>(address), buffer.data());
-        EXPECT_LE(reinterpret_cast<const char*>(address + 1), buffer.data() + buffer.size());
-        EXPECT_EQ(address->sin_family, AF_INET);
-        EXPECT_STREQ(inet_ntoa(address->sin_addr), expected[i]);
-    }
+        std::vector<std::string> dotted;
+        DWORD needed = 0;
+        EXPECT_EQ(WSAIoctl(query, SIO_ADDRESS_LIST_QUERY, nullptr, 0, nullptr, 0, &needed, nullptr,
+                           nullptr),
+                  SOCKET_ERROR);
+        EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+        std::vector<char> buffer(needed);
+        DWORD got = 0;
+        if (WSAIoctl(query, SIO_ADDRESS_LIST_QUERY, nullptr, 0, buffer.data(), needed, &got,
+                     nullptr, nullptr) != 0)
+        {
+            ADD_FAILURE() << WSAGetLastError();
+            return dotted;
+        }
+        const SOCKET_ADDRESS_LIST* list =
+            reinterpret_cast<const SOCKET_ADDRESS_LIST*>(buffer.data());
+        for (int i = 0; i < list->iAddressCount; ++i)
+        {
+            const sockaddr_in* address =
+                reinterpret_cast<const sockaddr_in*>(list->Address[i].lpSockaddr);
+            EXPECT_GE(reinterpret_cast<const char*>(address), buffer.data());
+            EXPECT_LE(reinterpret_cast<const char*>(address + 1), buffer.data() + buffer.size());
+            EXPECT_EQ(address->sin_family, AF_INET);
+            dotted.push_back(inet_ntoa(address->sin_addr));
+        }
+        return dotted;
+    };
 
     // The machine's own list leaves loopback out.
+    const std::vector<std::string> own = addresses();
+    for (const std::string& address : own)
+        EXPECT_NE(ntohl(inet_addr(address.c_str())) >> 24, 127u) << address;
+
+    TestSetLocalAddresses({"10.1.2.3", "192.168.7.9"});
+    EXPECT_EQ(addresses(), (std::vector<std::string>{"10.1.2.3", "192.168.7.9"}));
+    TestSetLocalAddresses({});
+    EXPECT_EQ(addresses(), std::vector<std::string>{});
     TestUseRealLocalAddresses();
-    needed = 0;
-    WSAIoctl(query, SIO_ADDRESS_LIST_QUERY, nullptr, 0, nullptr, 0, &needed, nullptr, nullptr);
-    buffer.assign(needed, 0);
-    ASSERT_EQ(WSAIoctl(query, SIO_ADDRESS_LIST_QUERY, nullptr, 0, buffer.data(), needed, &got,
-                       nullptr, nullptr),
-              0);
-    list = reinterpret_cast<const SOCKET_ADDRESS_LIST*>(buffer.data());
-    for (int i = 0; i < list->iAddressCount; ++i)
-    {
-        const sockaddr_in* address =
-            reinterpret_cast<const sockaddr_in*>(list->Address[i].lpSockaddr);
-        EXPECT_NE(ntohl(address->sin_addr.s_addr) >> 24, 127u);
-    }
+    EXPECT_EQ(addresses(), own);
     closesocket(query);
 }
 
