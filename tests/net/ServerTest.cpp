@@ -306,10 +306,11 @@ TEST_F(ServerTest, HookThatKicksDuringTheDropsDisturbsNothing)
 
 // A client that keeps sending messages of the server's range gets one warning
 // a second; what is dropped in between is counted in one line, written when
-// the second is over or when the client goes.
+// the second is over or when the client goes. The clock has just wrapped round
+// to a small count: the first warning still goes out at once.
 TEST_F(ServerTest, WarningsAboutOneClientComeOnceASecondWithACount)
 {
-    TestSetClock(10000);
+    TestSetClock(200);
     SOCKET peer = RawConnect(port);
     ASSERT_NE(peer, INVALID_SOCKET);
     ASSERT_TRUE(AcceptClients(1));
@@ -329,14 +330,14 @@ TEST_F(ServerTest, WarningsAboutOneClientComeOnceASecondWithACount)
                                [&] { return spy.Count("ServerMessage") == taken + 1; }));
     };
     sendBad(10);
-    TestSetClock(10999);
+    TestSetClock(1199);
     server.Update();
     const std::vector<std::string> first = {
         "Warning: non-client message from 127.0.0.1 received.",
     };
     EXPECT_EQ(log.Lines(), first);
 
-    TestSetClock(11000);
+    TestSetClock(1200);
     server.Update();
     sendBad(3);
     closesocket(peer);
