@@ -82,13 +82,16 @@ TEST(Log, RemovedOutputIsClosedAndGetsNothing)
     RefObject::CollectGarbage();
 }
 
-TEST(Log, LinesLongerThanTheBufferArriveWhole)
+TEST(Log, LinesArriveWholeWhateverTheirLength)
 {
-    LogCapture log;
-    std::string longText(5000, 'a');
-    longText += "end";
-    Log::Printf(Log::Instance(), "%s|%d\n", longText.c_str(), 7);
-    EXPECT_EQ(log.Text(), longText + "|7\n");
+    // Around the stack buffer's size, its terminator included, and far past it.
+    for (size_t length : {1022u, 1023u, 1024u, 1025u, 5003u})
+    {
+        LogCapture log;
+        const std::string text(length - 3, 'a');
+        Log::Printf(Log::Instance(), "%s|%d\n", text.c_str(), 7);
+        EXPECT_EQ(log.Text(), text + "|7\n") << length;
+    }
 }
 
 TEST(Log, DeepNestingIsCappedNotOverrun)
