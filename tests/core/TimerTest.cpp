@@ -105,6 +105,8 @@ TEST_F(ClockTest, ProfilerKeepsTheSectionsOfTheLastFrame)
     profiler->EndFrame();
     EXPECT_EQ(profiler->GetSectionCount(), 0) << "each frame collects afresh";
     EXPECT_DOUBLE_EQ(profiler->GetFrameMilliseconds(), 10.0);
+    EXPECT_EQ(profiler->GetSection(0).name, "") << "the last frame's sections are gone";
+    EXPECT_EQ(profiler->GetSectionMilliseconds(0), 0.0);
 }
 
 TEST(IdPoolTest, ReleasedIdsComeBackOldestFirst)
