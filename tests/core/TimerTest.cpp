@@ -2,6 +2,7 @@
 #include "core/IdPool.h"
 #include "core/Profiler.h"
 #include "platform/TestHooks.h"
+#include "support/FreshProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,25 @@ void UpdateAt(DWORD milliseconds)
     Timer::Instance()->Update();
 }
 } // namespace
+
+// Run in a fresh process, where no test has initialised the timer.
+TEST(TimerStartTest, UpdatesBeforeInitializeOnlyReadTheTicks)
+{
+    if (!FreshProcessFolder())
+    {
+        EXPECT_EQ(WaitExit(StartFreshProcess("."), std::chrono::seconds(60)), 0);
+        return;
+    }
+    Timer* timer = Timer::Instance();
+    TestSetClock(5000);
+    timer->Update();
+    TestSetClock(5050);
+    timer->Update();
+    EXPECT_EQ(timer->GetFrameTime(), 0.0f);
+    EXPECT_EQ(timer->GetFPS(), 0);
+    EXPECT_EQ(timer->GetTicks(), 5050u);
+    TestUseRealClock();
+}
 
 TEST_F(ClockTest, FrameTimeIsScaledFromTheNextUpdate)
 {
