@@ -3,6 +3,7 @@
 #include "support/LoopbackPeer.h"
 
 #include "net/Connection.h"
+#include "net/NetworkSubsystem.h"
 #include "platform/SocketTestHooks.h"
 
 #include <algorithm>
@@ -401,6 +402,24 @@ TEST_F(ConnectionTest, StatesWithoutAPeer)
     listener->Listen(first);
     EXPECT_EQ(listener->GetState(), Connection::kListening);
     EXPECT_EQ(listener->GetLocalPort(), first);
+}
+
+// Sockets started by someone else do not count: a connection opens a socket
+// only while the network subsystem is up.
+TEST_F(ConnectionTest, ConnectAndListenDoNothingWhileTheNetworkIsDown)
+{
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(0x0002, &data), 0);
+    NetworkSubsystem::Instance()->Shutdown();
+    SmartPtr<Connection> client(new Connection());
+    client->Connect("127.0.0.1", port);
+    SmartPtr<Connection> other(new Connection());
+    other->Listen(0);
+    NetworkSubsystem::Instance()->Init();
+    WSACleanup();
+    EXPECT_EQ(client->GetState(), Connection::kClosed);
+    EXPECT_EQ(other->GetState(), Connection::kClosed);
+    EXPECT_EQ(other->GetLocalPort(), 0);
 }
 
 TEST_F(ConnectionTest, ConnectThatCannotFinishStaysConnecting)
