@@ -160,6 +160,9 @@ TEST_F(MessageTest, ReadsPastTheEndYieldZeroAndMarkTheOverrun)
     EXPECT_TRUE(built->HasOverrun());
     built->ResetRead();
     EXPECT_FALSE(built->HasOverrun());
+    EXPECT_EQ(built->ReadByte(), 3);
+    EXPECT_EQ(built->ReadString(), "") << "no byte is left for a string";
+    EXPECT_TRUE(built->HasOverrun());
 
     SmartPtr<Message> empty = Received(nullptr, 0);
     EXPECT_EQ(empty->ReadByte(), 0);
