@@ -195,6 +195,9 @@ TEST_F(ConnectionTest, PeerThatStopsReadingLosesNothingAndKeepsTheOrder)
         client->SendNow(message.Get());
     }
     EXPECT_GT(client->GetUnsentBytes(), 0u) << "the socket took everything: nothing was tested";
+    const int64_t taken = LoopbackBytesTaken(client->GetLocalPort(), port);
+    ASSERT_GE(taken, 0);
+    EXPECT_EQ(client->GetUnsentBytes(), frames * (size + 8) - static_cast<size_t>(taken));
 
     // A small message sent now must come after all the big ones.
     SendNew(*client, MakeMessage(0xABC, {1, 2, 3}));

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -83,7 +83,11 @@ void LoopbackClose(int fd)
         close(fd);
 }
 
-int LoopbackNoDelay(uint16_t localPort, uint16_t peerPort)
+namespace
+{
+// This process's descriptor of the socket from 127.0.0.1:localPort to
+// 127.0.0.1:peerPort, or -1.
+int OwnSocket(uint16_t localPort, uint16_t peerPort)
 {
     DIR* folder = opendir("/proc/self/fd");
     if (!folder)
@@ -96,18 +100,40 @@ int LoopbackNoDelay(uint16_t localPort, uint16_t peerPort)
         sockaddr_in peer = {};
         socklen_t localLength = sizeof local;
         socklen_t peerLength = sizeof peer;
-        if (entry->d_name[0] == '.' ||
-            getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
-            local.sin_family != AF_INET || ntohs(local.sin_port) != localPort ||
-            ntohs(peer.sin_port) != peerPort)
-            continue;
-        int value = 0;
-        socklen_t length = sizeof value;
-        if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &length) == 0)
-            found = value != 0 ? 1 : 0;
-        break;
+        if (entry->d_name[0] != '.' &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
+            local.sin_family == AF_INET && ntohs(local.sin_port) == localPort &&
+            ntohs(peer.sin_port) == peerPort)
+        {
+            found = fd;
+            break;
+        }
     }
     closedir(folder);
     return found;
+}
+} // namespace
+
+int LoopbackNoDelay(uint16_t localPort, uint16_t peerPort)
+{
+    int value = 0;
+    socklen_t length = sizeof value;
+    const int fd = OwnSocket(localPort, peerPort);
+    if (fd < 0 || getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &length) != 0)
+        return -1;
+    return value != 0 ? 1 : 0;
+}
+
+int64_t LoopbackBytesTaken(uint16_t localPort, uint16_t peerPort)
+{
+    tcp_info info = {};
+    socklen_t length = sizeof info;
+    const int fd = OwnSocket(localPort, peerPort);
+    if (fd < 0 || getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return -1;
+    // One snapshot: what went out once (retransmissions aside) and what waits
+    // in the send queue.
+    return static_cast<int64_t>(info.tcpi_bytes_sent - info.tcpi_bytes_retrans +
+                                info.tcpi_notsent_bytes);
 }

@@ -22,3 +22,6 @@ void LoopbackClose(int fd);
 // sends small writes at once (TCP_NODELAY): 1 or 0, or -1 when no such socket
 // is open. This finds the engine's own sockets among the process's descriptors.
 int LoopbackNoDelay(uint16_t localPort, uint16_t peerPort);
+// Bytes that socket has taken from its writer so far, sent or still queued;
+// -1 when no such socket is open.
+int64_t LoopbackBytesTaken(uint16_t localPort, uint16_t peerPort);
