@@ -1,6 +1,7 @@
 // Test-owned TCP peers on 127.0.0.1, as plain descriptors outside the engine's
 // socket layer, so that a test can wait until the other side's stack holds
-// what a peer sent before it lets the engine read: no fixed sleeps.
+// what a peer sent before it lets the engine read: no fixed sleeps. Also reads
+// the engine's own sockets from the system's side.
 #pragma once
 
 #include <cstdint>
