@@ -287,41 +287,58 @@ inline std::vector<uint8_t> SmoothingFile()
         });
 }
 
-// Meshes of side x side quads (two faces each, two smoothing groups in
-// stripes), with faceCount faces in all, for timing the parser.
+struct Grid
+{
+    std::vector<float> positions;    // x, y, z per vertex
+    std::vector<uint16_t> faces;     // a, b, c per face
+    std::vector<uint32_t> smoothing; // one mask per face
+};
+
+// A bumpy grid of (side + 1)^2 vertices and side x side quads, two faces each,
+// row by row; the quads' columns fall in stripes ten wide of masks 2 and 1.
+// Stops after faceCount faces.
+inline Grid MakeGrid(uint32_t side, uint32_t faceCount)
+{
+    Grid grid;
+    for (uint32_t y = 0; y <= side; ++y)
+        for (uint32_t x = 0; x <= side; ++x)
+            grid.positions.insert(grid.positions.end(),
+                                  {float(x), float(y), float((x * 7 + y * 3) % 5) * 0.1f});
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x)
+        {
+            uint16_t v = static_cast<uint16_t>(y * (side + 1) + x);
+            uint16_t right = static_cast<uint16_t>(v + 1);
+            uint16_t up = static_cast<uint16_t>(v + side + 1);
+            uint32_t mask = ((x / 10) % 2) ? 1u : 2u;
+            const uint16_t faces[2][3] = {{v, right, up}, {right, uint16_t(up + 1), up}};
+            for (const auto& face : faces)
+            {
+                if (grid.smoothing.size() == faceCount)
+                    return grid;
+                grid.faces.insert(grid.faces.end(), face, face + 3);
+                grid.smoothing.push_back(mask);
+            }
+        }
+    return grid;
+}
+
+// Meshes of side x side quads as MakeGrid builds them, with faceCount faces
+// in all, for timing the parser.
 inline std::vector<uint8_t> GridFile(uint32_t faceCount, uint32_t side = 100)
 {
     return EditorFile(
         [faceCount, side](TdsWriter& w)
         {
-            const uint32_t kSide = side;
             uint32_t written = 0;
             for (int meshIndex = 0; written < faceCount; ++meshIndex)
             {
-                std::vector<float> positions;
-                std::vector<uint16_t> faces;
-                for (uint32_t y = 0; y <= kSide; ++y)
-                    for (uint32_t x = 0; x <= kSide; ++x)
-                        positions.insert(positions.end(),
-                                         {float(x), float(y), float((x * 7 + y * 3) % 5) * 0.1f});
+                Grid grid = MakeGrid(side, faceCount - written);
+                written += static_cast<uint32_t>(grid.smoothing.size());
                 MeshOptions options;
-                for (uint32_t y = 0; y < kSide && written < faceCount; ++y)
-                    for (uint32_t x = 0; x < kSide && written < faceCount; ++x)
-                    {
-                        uint16_t v = static_cast<uint16_t>(y * (kSide + 1) + x);
-                        uint16_t right = static_cast<uint16_t>(v + 1);
-                        uint16_t up = static_cast<uint16_t>(v + kSide + 1);
-                        faces.insert(faces.end(), {v, right, up});
-                        options.smoothing.push_back(((x / 10) % 2) ? 1u : 2u);
-                        ++written;
-                        if (written < faceCount)
-                        {
-                            faces.insert(faces.end(), {right, static_cast<uint16_t>(up + 1), up});
-                            options.smoothing.push_back(((x / 10) % 2) ? 1u : 2u);
-                            ++written;
-                        }
-                    }
-                WriteMesh(w, "Grid" + std::to_string(meshIndex), positions, faces, options);
+                options.smoothing = grid.smoothing;
+                WriteMesh(w, "Grid" + std::to_string(meshIndex), grid.positions, grid.faces,
+                          options);
             }
         });
 }

@@ -22,33 +22,43 @@ void ExpectVector(const TdsVector& v, const TdsVector& expected, float tolerance
     ExpectVector(v, expected.x, expected.y, expected.z, tolerance);
 }
 
-// The cube of the samples, straight into a mesh (no reader, no passes yet).
-TdsMesh CubeMesh(const std::vector<uint32_t>& masks)
+// Vertices and faces straight into a mesh (no reader, no passes yet), with
+// texture coordinates that follow the positions.
+TdsMesh BuildMesh(const std::vector<float>& positions, const std::vector<uint16_t>& faces,
+                  const std::vector<uint32_t>& masks)
 {
-    tds_samples::Cube cube = tds_samples::MakeCube();
     TdsMesh mesh;
-    mesh.SetVertexCount(8);
-    for (uint32_t i = 0; i < 8; ++i)
+    const uint32_t vertexCount = static_cast<uint32_t>(positions.size() / 3);
+    mesh.SetVertexCount(vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i)
     {
         TdsVertex v;
-        v.x = cube.positions[i * 3];
-        v.y = cube.positions[i * 3 + 1];
-        v.z = cube.positions[i * 3 + 2];
+        v.x = positions[i * 3];
+        v.y = positions[i * 3 + 1];
+        v.z = positions[i * 3 + 2];
         v.w = 1.0f;
         mesh.SetVertex(v, i);
         mesh.SetUV(TdsUV{v.x + 0.5f * v.z, v.y + 0.25f * v.z}, i);
     }
-    mesh.SetTriangleCount(12);
-    for (uint32_t f = 0; f < 12; ++f)
+    const uint32_t faceCount = static_cast<uint32_t>(faces.size() / 3);
+    mesh.SetTriangleCount(faceCount);
+    for (uint32_t f = 0; f < faceCount; ++f)
     {
         TdsTriangleEx face;
-        face.a = cube.faces[f * 3];
-        face.b = cube.faces[f * 3 + 1];
-        face.c = cube.faces[f * 3 + 2];
+        face.a = faces[f * 3];
+        face.b = faces[f * 3 + 1];
+        face.c = faces[f * 3 + 2];
         face.smoothing = masks[f];
         mesh.SetTriangleEx(face, f);
     }
     return mesh;
+}
+
+// The cube of the samples.
+TdsMesh CubeMesh(const std::vector<uint32_t>& masks)
+{
+    tds_samples::Cube cube = tds_samples::MakeCube();
+    return BuildMesh(cube.positions, cube.faces, masks);
 }
 
 // The outward axis of the cube side that face f belongs to.
@@ -263,6 +273,37 @@ TEST(TdsMesh, ReaderRunsTheSmoothingPassOnEveryMesh)
     EXPECT_EQ(reader.GetMesh(1)->GetVertexCount(), 8u);
     EXPECT_EQ(reader.GetMesh(2)->GetVertexCount(), 8u);
     ExpectPlainMatchesExtended(*reader.GetMesh(0));
+}
+
+// Where stripes of two smoothing groups meet, each vertex on the seam gets
+// one copy; afterwards every vertex is used by one group only, and each
+// corner keeps the position and mapping of the vertex it was on.
+TEST(TdsMesh, EveryVertexOnASeamIsSplitOnce)
+{
+    const uint32_t kSide = 30; // seams at columns 10 and 20
+    tds_samples::Grid grid = tds_samples::MakeGrid(kSide, 2 * kSide * kSide);
+    const TdsMesh before = BuildMesh(grid.positions, grid.faces, grid.smoothing);
+    TdsMesh mesh = before;
+    mesh.Optimize(2);
+    ASSERT_EQ(mesh.GetVertexCount(), before.GetVertexCount() + 2 * (kSide + 1));
+    std::vector<uint32_t> maskOf(mesh.GetVertexCount(), 0);
+    for (uint32_t f = 0; f < mesh.GetTriangleCount(); ++f)
+    {
+        const TdsTriangleEx& face = mesh.GetTriangleEx(f);
+        const TdsTriangleEx& old = before.GetTriangleEx(f);
+        const uint16_t corners[3][2] = {{face.a, old.a}, {face.b, old.b}, {face.c, old.c}};
+        for (const auto& corner : corners)
+        {
+            ASSERT_LT(corner[0], mesh.GetVertexCount());
+            ExpectVector(mesh.GetVertex(corner[0]).Position(),
+                         before.GetVertex(corner[1]).Position(), 0.0f);
+            EXPECT_EQ(mesh.GetUV(corner[0]).u, before.GetUV(corner[1]).u);
+            EXPECT_EQ(mesh.GetUV(corner[0]).v, before.GetUV(corner[1]).v);
+            uint32_t& mask = maskOf[corner[0]];
+            EXPECT_TRUE(mask == 0 || mask == face.smoothing) << "vertex " << corner[0];
+            mask = face.smoothing;
+        }
+    }
 }
 
 // One vertex shared by thousands of faces in many groups: grouped by whole
