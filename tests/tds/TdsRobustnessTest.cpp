@@ -84,6 +84,26 @@ TEST(TdsBufferReader, LongStringIsConsumedWhole)
     EXPECT_EQ(reader.ReadChar(), 'Z');
 }
 
+// Bytes at a parent's end too few for a header end the walk unread, whether
+// the buffer goes on past the parent or ends with it.
+TEST(TdsBufferReader, WalkLeavesBytesTooFewForAHeaderUnread)
+{
+    TdsWriter w;
+    w.Header(0x1000, 6 + 6 + 3).Header(0x2000, 6).U8(0xAA).U8(0xBB).U8(0xCC);
+    w.Header(0x3000, 6); // after the parent
+    for (uint32_t size : {21u, 15u})
+    {
+        SCOPED_TRACE(testing::Message() << "buffer of " << size);
+        TdsReader reader;
+        reader.SetBuffer(w.Bytes().data(), size);
+        TdsChunk parent = reader.ReadChunk();
+        TdsChunk found;
+        EXPECT_FALSE(reader.FindChunk(0x3000, parent, found));
+        EXPECT_EQ(reader.GetPosition(), 12u);
+        EXPECT_FALSE(reader.HasError());
+    }
+}
+
 // Files that end in a chunk whose last bytes are zero: the walk past that
 // chunk stops at the end of the file instead of reading a header there.
 TEST(TdsRobustness, ChunkEndingAtTheEndOfTheFileEndsTheWalk)
