@@ -53,6 +53,10 @@ TEST(TdsRecords, MeshSettersIgnoreIndicesPastTheEnd)
     TdsVertex v;
     v.x = 3.0f;
     mesh.SetVertex(v, 2);
+    mesh.SetNormal(TdsVector(1, 0, 0), 2);
+    mesh.SetUV(TdsUV{1, 0}, 2);
+    mesh.SetTangent(TdsVector(1, 0, 0), 2);
+    mesh.SetBinormal(TdsVector(1, 0, 0), 2);
     mesh.SetVertex(v, 1);
     EXPECT_EQ(mesh.GetVertexCount(), 2u);
     EXPECT_EQ(mesh.GetVertex(1).x, 3.0f);

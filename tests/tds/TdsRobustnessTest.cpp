@@ -174,7 +174,8 @@ TEST(TdsRobustness, CountsAndIndicesAreCheckedAgainstTheChunk)
             w.U16(0).U16(1).U16(2).U16(0);
             w.U16(0).U16(1).U16(7).U16(0); // vertex 7 does not exist
             w.U16(2).U16(1).U16(0).U16(0);
-            w.Begin(0x4130).String("Paint").U16(900).U16(2).U16(40000).End();
+            // Face 3 is one past the last.
+            w.Begin(0x4130).String("Paint").U16(900).U16(2).U16(3).U16(40000).End();
             w.Begin(0x4150).U32(4).End(); // one mask for three faces
             w.End();
             w.End().End();
