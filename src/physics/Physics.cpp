@@ -174,6 +174,9 @@ void Physics::Init()
         return;
     }
     g_messageThrottles.clear();
+    // The iterative solver takes the constraints in an order drawn from
+    // ODE's one random sequence: restarted here, each world plays out alike.
+    dRandSetSeed(0);
     world = dWorldCreate();
     space = dHashSpaceCreate(nullptr);
     contactGroup = dJointGroupCreate(0);
@@ -201,6 +204,9 @@ void Physics::Shutdown()
     dWorldDestroy(world);
     dCloseODE();
     ReportAllUnwritten();
+    iterativeUntil.clear();
+    exactBodies.clear();
+    iterativeBodies.clear();
     contactGroup = nullptr;
     space = nullptr;
     world = nullptr;
@@ -227,23 +233,50 @@ void Physics::Step(float length)
     // ODE refuses a step of zero or less.
     if (!world || !(length > 0.0f))
         return;
+    deepBodies.clear();
     dSpaceCollide(space, nullptr, &Physics::NearCallback);
-    largestGroup = CountLargestGroup();
-    if (largestGroup > kMaxExactGroup)
-        dWorldQuickStep(world, dReal(length));
-    else
-        dWorldStep(world, dReal(length));
+    SortGroups();
+    // A world of one kind of group takes one step; a mixed one takes one of
+    // each kind, each holding the other kind's bodies still.
+    if (!iterativeBodies.empty())
+        StepHolding(exactBodies, Solver::kIterative, length);
+    if (!exactBodies.empty() || iterativeBodies.empty())
+        StepHolding(iterativeBodies, Solver::kExact, length);
     dJointGroupEmpty(contactGroup);
+    worldTime += length;
 }
 
-int Physics::CountLargestGroup()
+void Physics::StepHolding(const std::vector<dBodyID>& held, Solver solver, float length)
 {
+    // ODE steps the enabled bodies and the joints between them. No joint
+    // joins two groups, so a disabled group is neither moved nor woken.
+    for (dBodyID body : held)
+        dBodyDisable(body);
+    if (solver == Solver::kExact)
+        dWorldStep(world, dReal(length));
+    else
+        dWorldQuickStep(world, dReal(length));
+    for (dBodyID body : held)
+        dBodyEnable(body);
+}
+
+Physics::Solver Physics::GetSolver(dBodyID body) const
+{
+    return std::find(iterativeBodies.begin(), iterativeBodies.end(), body) != iterativeBodies.end()
+               ? Solver::kIterative
+               : Solver::kExact;
+}
+
+void Physics::SortGroups()
+{
+    exactBodies.clear();
+    iterativeBodies.clear();
+    largestGroup = 0;
     if (!space)
-        return 0;
+        return;
     // Groups start from the bodies of the space's geoms; a body without a
     // geom is reached through its joints.
     seenBodies.clear();
-    int largest = 0;
     const int geoms = dSpaceGetNumGeoms(space);
     for (int i = 0; i < geoms; ++i)
     {
@@ -251,11 +284,15 @@ int Physics::CountLargestGroup()
         if (!start || !seenBodies.insert(start).second)
             continue;
         int joints = 0;
+        bool deep = false;
+        groupBodies.clear();
         groupQueue.assign(1, start);
         while (!groupQueue.empty())
         {
             dBodyID body = groupQueue.back();
             groupQueue.pop_back();
+            groupBodies.push_back(body);
+            deep = deep || deepBodies.count(body) > 0;
             const int count = dBodyGetNumJoints(body);
             for (int j = 0; j < count; ++j)
             {
@@ -274,9 +311,33 @@ int Physics::CountLargestGroup()
                     groupQueue.push_back(other);
             }
         }
-        largest = std::max(largest, joints);
+        largestGroup = std::max(largestGroup, joints);
+        std::vector<dBodyID>& solved =
+            NeedsIterative(joints > kMaxExactGroup || deep) ? iterativeBodies : exactBodies;
+        solved.insert(solved.end(), groupBodies.begin(), groupBodies.end());
     }
-    return largest;
+}
+
+bool Physics::NeedsIterative(bool now)
+{
+    if (now)
+    {
+        for (dBodyID body : groupBodies)
+            iterativeUntil[body] = worldTime + kIterativeHold;
+        return true;
+    }
+    bool held = false;
+    for (dBodyID body : groupBodies)
+    {
+        auto until = iterativeUntil.find(body);
+        if (until == iterativeUntil.end())
+            continue;
+        if (until->second > worldTime)
+            held = true;
+        else
+            iterativeUntil.erase(until);
+    }
+    return held;
 }
 
 void Physics::NearCallback(void*, dGeomID o1, dGeomID o2)
@@ -295,8 +356,14 @@ void Physics::NearCallback(void*, dGeomID o1, dGeomID o2)
     Physics* physics = Instance();
     for (int i = 0; i < count; ++i)
     {
-        contacts[i].surface.mode = 0;
+        if (b1 && b2 && contacts[i].geom.depth > dReal(kMaxExactOverlap))
+        {
+            physics->deepBodies.insert(b1);
+            physics->deepBodies.insert(b2);
+        }
+        contacts[i].surface.mode = dContactSoftCFM;
         contacts[i].surface.mu = dReal(kFriction);
+        contacts[i].surface.soft_cfm = dReal(kContactCfm);
         dJointID joint = dJointCreateContact(physics->world, physics->contactGroup, &contacts[i]);
         // Some ODE builds name a transform's inner geom in the contact, and
         // that geom has no body: the bodies are those of the geoms handed over.

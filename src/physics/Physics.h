@@ -9,6 +9,7 @@
 #include "physics/PhysicsHandles.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -68,17 +69,54 @@ public:
     static constexpr float kMaxCorrectingSpeed = 1.0f;
     // Largest group the exact solver steps: the contacts and joints of one
     // group of bodies that they join. A step solves each such group as one,
-    // exactly, at a cost that grows with the cube of its contacts; a step in
-    // which a group holds more takes the iterative solver instead, whose cost
+    // exactly, at a cost that grows with the cube of its contacts; a group
+    // that holds more is stepped by the iterative solver instead, whose cost
     // grows with the contacts alone. Measured over crates landing side by
     // side and the tank driving into them, an exact step took 1.4 ms on
     // average with 60 to 69, 2.6 ms with 80 to 89, 4 ms with 90 to 99 and
     // 12 ms with 100 to 109; the tank alone holds 24 (its twelve hinges and
     // wheels on the ground), pushing crates about at most 38 in the levels
-    // made so far. The iterative solver for every step would not do: it
+    // made so far. The iterative solver for every group would not do: it
     // leaves the hinges of a landed tank 3 mm apart and a stack of crates
     // stirring at 0.3 units a second.
     static constexpr int kMaxExactGroup = 80;
+    // Deepest overlap of two bodies the exact solver is handed. It meets
+    // every contact of a group at once; where two bodies lie deep in each
+    // other (the tank's wheels or chassis sunk into crates, as a long step or
+    // iterative steps leave them) the contacts of one body push it in
+    // directions that cannot all be met, and the exact answer is forces that
+    // grow from step to step: handed overlaps of up to 2.2, exact steps
+    // raised the fastest body's speed 1.5 to 2.8 times a step, throwing the
+    // tank 1900 units high and crates 6000 out. A group with a deeper overlap
+    // is stepped by the iterative solver, whose passes deal out pushes of
+    // bounded size. Measured with the tank driving into rows and grids of
+    // crates at frames of 3 to 9 and 1 to 50 ms: groups chosen by their size
+    // alone let 2 of 64 drives throw it; with this limit and the hold below,
+    // none of 220 did. A limit of 0.1 takes crates landing on crates from
+    // where the level reader drops them (0.11 deep after a 50 ms step) to the
+    // iterative solver, which leaves such a stack rocking. The ground and
+    // standing boxes are not counted: a body sunk into them alone is pushed
+    // one way only.
+    static constexpr float kMaxExactOverlap = 0.3f;
+    // World time a body keeps the iterative solver after its group last
+    // needed it. The two solvers leave a body resting a little differently
+    // (the iterative one a few millimetres deeper in what it stands on), and
+    // a body changing solver from step to step is pushed to and fro: crates
+    // of a touching grid, whose side contacts come and go, joined and left
+    // the large group, and a 6 by 6 grid rocked off its places under 20 of
+    // 30 orders of the iterative solver's passes. Held a quarter of a second
+    // it rocked under 4 of 40, half a second 1 of 40 (as when one large
+    // group stepped the whole world iteratively), a second none.
+    static constexpr float kIterativeHold = 1.0f;
+    // Constraint force mixing of every contact: how far a contact may give
+    // under load, which keeps the exact solver's matrix away from singular
+    // where contacts repeat one another (a crate's face on another's makes
+    // four with one normal). ODE's own default, 1e-10 in the double build,
+    // let the exact solver fail ("LCP internal error") in 2 of 92 drives into
+    // rows and grids of crates, 1e-8 in 2 of 64, 1e-7 in none of 220; 1e-6
+    // set the tank bobbing on its wheels at 0.011 units a second. Joints keep
+    // ODE's default: the wheels stay on their hinges.
+    static constexpr float kContactCfm = 1e-7f;
     // Passes of the iterative solver over the contacts of a step. A 200-box
     // pile and a touching grid of 200 crates came to rest as well with 10 as
     // with 20 or 40 (sunk by 5 to 10 mm, moving less than 3 cm from 10 to
@@ -102,7 +140,8 @@ public:
     // Starts ODE with its messages sent to the log (one number's repeats
     // within a second counted, not written), and makes the world with
     // gravity (0, -9.81, 0) and contacts correcting at most
-    // kMaxCorrectingSpeed, the space, the contact group and the ground plane.
+    // kMaxCorrectingSpeed, the space, the contact group and the ground plane;
+    // ODE's random sequence restarts, so that each world plays out alike.
     // Called by Kernel::Init after the Timer; a second call while the world
     // exists does nothing.
     void Init();
@@ -115,14 +154,26 @@ public:
     // after logging the count of each ODE message held back for a second.
     // Called by Kernel::Update after the input and before the scene graphs.
     void Update();
-    // One slice: contacts from the space, a world step of `length` seconds
-    // (exact while no group holds more than kMaxExactGroup, else iterative),
-    // contacts removed. Nothing without a world.
+    // How a step solved a body's contacts and joints: ODE's exact solver
+    // (dWorldStep) or its iterative one (dWorldQuickStep, kIterations passes).
+    enum class Solver
+    {
+        kExact,
+        kIterative,
+    };
+    // One slice: contacts from the space, a world step of `length` seconds,
+    // contacts removed. Each group of bodies joined by contacts and joints is
+    // stepped exactly, unless it holds more than kMaxExactGroup of them or
+    // two of its bodies overlap by more than kMaxExactOverlap, or one of its
+    // bodies was in such a group less than kIterativeHold ago: then
+    // iteratively. Nothing without a world.
     void Step(float length);
     // The contacts and joints of the largest group of bodies they join, as
     // the last step met them. A contact or joint with the ground or a static
     // geom counts with the body it holds; such geoms join no groups.
     int GetLargestGroup() const { return largestGroup; }
+    // How the last step solved the body (exactly when it did not step it).
+    Solver GetSolver(dBodyID body) const;
     // Every box, sphere and capped-cylinder geom of the space as a wire box in
     // kDebugColor at its pose; planes and other classes are skipped. Called by
     // the Video frame after the HUD.
@@ -139,7 +190,8 @@ public:
 
     // Handed to dSpaceCollide. Bodies joined by a joint (a wheel and its
     // chassis) never touch; otherwise up to kMaxContacts contact joints with
-    // friction kFriction, between the bodies of o1 and o2.
+    // friction kFriction and give kContactCfm, between the bodies of o1 and
+    // o2; two bodies deeper than kMaxExactOverlap are noted for the step.
     static void NearCallback(void* data, dGeomID o1, dGeomID o2);
 
     // Whether the coordinate, or each of the point's, lies within kWorldBound
@@ -176,18 +228,35 @@ private:
     Physics(const Physics&) = delete;
     Physics& operator=(const Physics&) = delete;
 
-    // The largest group as the joints stand now: between a step's collision
-    // pass and its solve, the step's own.
-    int CountLargestGroup();
+    // Sorts the bodies into the groups the joints join as they stand now,
+    // between a step's collision pass and its solve: each group's bodies go
+    // to exactBodies or iterativeBodies, and largestGroup is set.
+    void SortGroups();
+    // A world step by the solver given, the bodies held left as they are.
+    void StepHolding(const std::vector<dBodyID>& held, Solver solver, float length);
+    // Whether the group in groupBodies takes the iterative solver: when it
+    // needs it `now`, which holds its bodies to it for kIterativeHold, or
+    // while one of them is held.
+    bool NeedsIterative(bool now);
 
     dWorldID world = nullptr;
     dSpaceID space = nullptr;
     dJointGroupID contactGroup = nullptr;
     int generation = 0;
     int largestGroup = 0;
-    // CountLargestGroup's scratch, kept to spare allocations each step.
+    // Bodies of the step's contacts deeper than kMaxExactOverlap.
+    std::unordered_set<dBodyID> deepBodies;
+    // World time stepped, and until when each body is held to the iterative
+    // solver.
+    double worldTime = 0.0;
+    std::unordered_map<dBodyID, double> iterativeUntil;
+    // The last step's bodies by the solver that stepped them.
+    std::vector<dBodyID> exactBodies;
+    std::vector<dBodyID> iterativeBodies;
+    // SortGroups' scratch, kept to spare allocations each step.
     std::unordered_set<dBodyID> seenBodies;
     std::vector<dBodyID> groupQueue;
+    std::vector<dBodyID> groupBodies;
     // DebugDraw's list, kept to spare an allocation each frame.
     std::vector<Outline> outlineScratch;
 };

@@ -12,6 +12,7 @@
 #include "support/TextFiles.h"
 #include "video/Video.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -41,6 +42,16 @@ Vector3 ChassisAxis(float x, float y, float z)
     dVector3 v;
     dBodyVectorToWorld(bodies.chassisBody, x, y, z, v);
     return Of(v);
+}
+
+// How many of the bodies the last step stepped iteratively.
+int SteppedIteratively(const std::vector<dBodyID>& stepped)
+{
+    return static_cast<int>(std::count_if(stepped.begin(), stepped.end(),
+                                          [](dBodyID body) {
+                                              return Physics::Instance()->GetSolver(body) ==
+                                                     Physics::Solver::kIterative;
+                                          }));
 }
 
 // Holds the keys named, releases the others.
@@ -326,15 +337,18 @@ TEST_F(TankTest, FramesLeavingAShortRemainderThrowNeitherTheTankNorStackedCrates
         }
         crates.push_back(AddBox(crate, true, 30, 0, 0.0f, 2.05f));
 
+        std::vector<dBodyID> stepped = {bodies.chassisBody};
+        for (PhysicsBox* box : crates)
+            stepped.push_back(box->body);
         double crateSpeed = 0.0, chassisRise = 0.0, hingeGap = 0.0;
-        int largestGroup = 0;
+        int iterative = 0;
         for (int frame = 0; frame < 160; ++frame)
         {
             FrameSlices slices(Physics::kStepLength + remainder);
             for (float length = 0.0f; slices.Next(length);)
             {
                 Physics::Instance()->Step(length);
-                largestGroup = std::max(largestGroup, Physics::Instance()->GetLargestGroup());
+                iterative += SteppedIteratively(stepped);
             }
             MainSceneGraph.Update();
             if (frame < 120)
@@ -358,7 +372,7 @@ TEST_F(TankTest, FramesLeavingAShortRemainderThrowNeitherTheTankNorStackedCrates
         EXPECT_LT(crateSpeed, 0.01) << "the crates came to rest";
         EXPECT_LT(chassisRise, 0.01) << "the tank drives level";
         EXPECT_LT(hingeGap, 1e-5) << "the wheels sit on their hinges";
-        EXPECT_LE(largestGroup, Physics::kMaxExactGroup) << "stepped by the exact solver";
+        EXPECT_EQ(iterative, 0) << "every step exact";
         ClearMainGraph();
         RestartWorld();
     }
@@ -408,9 +422,15 @@ TEST_F(TankTest, StartSceneShowsTheObstaclesAndDrivesStraightAheadUpright)
         }
         std::mt19937 random(rhythm.seed);
         const unsigned span = static_cast<unsigned>(rhythm.longest - rhythm.shortest + 1);
+        std::vector<dBodyID> stepped = {bodies.chassisBody};
+        for (PhysicsBox* box : boxes)
+        {
+            if (box->body)
+                stepped.push_back(box->body);
+        }
         float lowest = 1.0f;
         float highest = 0.0f;
-        int largestGroup = 0;
+        int iterative = 0;
         auto play = [&](int milliseconds)
         {
             for (int played = 0; played < milliseconds;)
@@ -418,7 +438,7 @@ TEST_F(TankTest, StartSceneShowsTheObstaclesAndDrivesStraightAheadUpright)
                 const int frame = rhythm.shortest + static_cast<int>(random() % span);
                 played += frame;
                 Frame(static_cast<DWORD>(frame));
-                largestGroup = std::max(largestGroup, Physics::Instance()->GetLargestGroup());
+                iterative += SteppedIteratively(stepped);
                 MainSceneGraph.Update();
                 lowest = std::min(lowest, ChassisAxis(0, 1, 0).y);
                 highest = std::max(highest, float(dBodyGetPosition(bodies.chassisBody)[1]));
@@ -459,7 +479,7 @@ TEST_F(TankTest, StartSceneShowsTheObstaclesAndDrivesStraightAheadUpright)
         EXPECT_GT(ChassisAxis(0, 1, 0).y, 0.9f) << "the tank ended tilted";
         EXPECT_GE(Of(dBodyGetPosition(bodies.chassisBody)).z - start.z, 100.0f)
             << "the tank stopped short";
-        EXPECT_LE(largestGroup, Physics::kMaxExactGroup) << "stepped by the exact solver";
+        EXPECT_EQ(iterative, 0) << "every step exact";
 
         // What Start set up, taken down.
         mod->SetScene(nullptr, nullptr, nullptr);
@@ -471,6 +491,62 @@ TEST_F(TankTest, StartSceneShowsTheObstaclesAndDrivesStraightAheadUpright)
         RestartWorld();
     }
 }
+
+// The tank driven hard from where the game builds it into a touching grid of
+// 20 by 10 crates, at uneven frames of 3 to 9 ms, for 6 s, then left standing
+// for 10 s: it may climb the crates and roll, and it tosses crates that its
+// wheels catch, but once it has landed it is never thrown higher than crates
+// two high let it climb, no crate is thrown out or left in the air, and the
+// exact solver never fails.
+class TankIntoCratesTest : public TankTest, public testing::WithParamInterface<unsigned>
+{
+};
+
+TEST_P(TankIntoCratesTest, NeitherTheTankNorACrateIsThrown)
+{
+    Tank* tank = AddTank(Vector3(-37, 15, -191), true);
+    std::string text;
+    for (int row = 0; row < 10; ++row)
+    {
+        for (int column = 0; column < 20; ++column)
+            text += "crate.3ds " + std::to_string(2 * column - 56) + " " +
+                    std::to_string(2 * row - 175) + " 0 1\n";
+    }
+    const std::string level = folder.File("level.txt");
+    ASSERT_TRUE(WriteBytes(level, std::vector<uint8_t>(text.begin(), text.end())));
+    LogCapture log;
+    ASSERT_EQ(Mod::Instance()->LoadObstacles(level.c_str(), MainSceneGraph.GetRoot()), 200);
+    const std::vector<PhysicsBox*> crates = RootNodesOf<PhysicsBox>(kNodePhysicsBox);
+    Hold(tank, "C");
+    std::mt19937 random(GetParam());
+    float highest = 0.0f;
+    bool pushed = false;
+    for (int played = 0; played < 16000;)
+    {
+        if (played >= 6000)
+            Hold(tank, "");
+        const int frame = 3 + static_cast<int>(random() % 7);
+        played += frame;
+        Frame(static_cast<DWORD>(frame));
+        MainSceneGraph.Update();
+        // Landed from its drop by then.
+        if (played >= 3000)
+            highest = std::max(highest, float(dBodyGetPosition(bodies.chassisBody)[1]));
+        pushed = pushed ||
+                 Physics::Instance()->GetSolver(bodies.chassisBody) == Physics::Solver::kIterative;
+    }
+    EXPECT_LE(highest, 8.0f) << "the tank was thrown up";
+    EXPECT_TRUE(pushed) << "the tank never met the grid as one large group";
+    for (PhysicsBox* crate : crates)
+    {
+        const Vector3 at = Of(dBodyGetPosition(crate->body));
+        EXPECT_TRUE(Physics::IsWithinBound(at)) << "a crate was thrown out";
+        EXPECT_LT(at.y, 7.0f) << "a crate was left in the air at " << at.x << ", " << at.z;
+    }
+    EXPECT_EQ(log.LinesWith("LCP"), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rhythms, TankIntoCratesTest, testing::Range(1u, 9u));
 
 TEST(BouncingShellTest, BouncesOffTheGroundFallsAndDiesWithItsLife)
 {

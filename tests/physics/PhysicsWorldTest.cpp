@@ -177,8 +177,9 @@ TEST_F(PhysicsTest, JoinedBodiesMakeNoContactWithEachOther)
 // Each step counts the contacts and joints of the largest group of bodies
 // they join: a contact with the ground or a standing box counts with the body
 // it holds and joins nothing; a hinge joins its bodies and counts. A group
-// too large for the exact solver steps with the iterative one and comes to
-// rest as well: a touching grid of 6 by 6 crates, upright on the ground.
+// too large for the exact solver, or two bodies deep in each other, step with
+// the iterative one, and a large group comes to rest as well: a touching grid
+// of 6 by 6 crates, upright on the ground.
 TEST_F(PhysicsTest, StepsCountTheLargestGroupAndBringALargeOneToRest)
 {
     Physics* physics = Physics::Instance();
@@ -206,12 +207,48 @@ TEST_F(PhysicsTest, StepsCountTheLargestGroupAndBringALargeOneToRest)
     physics->Step(Physics::kStepLength);
     EXPECT_EQ(physics->GetLargestGroup(), 2);
 
+    // Two crates placed 0.5 deep in one another, a third falling alone: the
+    // pair is stepped iteratively while the contacts push it apart, and for a
+    // while after, then exactly; the lone crate exactly throughout, and once
+    // a step, as it falls.
+    RestartWorld();
+    PhysicsBox* pair[2] = {AddBox(crate, true, 20, 0), AddBox(crate, true, 21.5f, 0)};
+    PhysicsBox* lone = AddBox(crate, true, 30, 0, 0.0f, 20.0f);
+    const double dropped = dBodyGetPosition(lone->body)[1];
+    bool heldAfterParting = false;
+    for (int i = 0; i < 300; ++i)
+    {
+        const double overlap =
+            2.0 - (dBodyGetPosition(pair[1]->body)[0] - dBodyGetPosition(pair[0]->body)[0]);
+        physics->Step(0.01f);
+        const Physics::Solver solver = physics->GetSolver(pair[0]->body);
+        EXPECT_EQ(physics->GetSolver(pair[1]->body), solver) << "one solver for a group, " << i;
+        if (overlap > 0.35)
+        {
+            EXPECT_EQ(solver, Physics::Solver::kIterative) << overlap << " deep";
+        }
+        if (overlap < 0.2)
+            heldAfterParting = heldAfterParting || solver == Physics::Solver::kIterative;
+        EXPECT_EQ(physics->GetSolver(lone->body), Physics::Solver::kExact) << i;
+        if (i == 49)
+        {
+            // Fifty steps of v += g h, y += v h.
+            EXPECT_NEAR(dBodyGetPosition(lone->body)[1], dropped - 9.81 * 0.01 * 0.01 * 50 * 51 / 2,
+                        1e-4);
+        }
+    }
+    EXPECT_TRUE(heldAfterParting) << "the pair took the exact solver as soon as it parted";
+    EXPECT_EQ(physics->GetSolver(pair[0]->body), Physics::Solver::kExact) << "held for good";
+
+    ClearMainGraph();
     RestartWorld();
     std::vector<PhysicsBox*> grid;
     for (int i = 0; i < 36; ++i)
         grid.push_back(AddBox(crate, true, 2.0f * float(i % 6), 2.0f * float(i / 6)));
     Simulate(5.0f);
     EXPECT_GT(physics->GetLargestGroup(), Physics::kMaxExactGroup);
+    for (PhysicsBox* box : grid)
+        EXPECT_EQ(physics->GetSolver(box->body), Physics::Solver::kIterative);
     std::vector<Vector3> settled;
     for (PhysicsBox* box : grid)
         settled.push_back(Of(dBodyGetPosition(box->body)));
