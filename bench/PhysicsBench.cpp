@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,10 +121,22 @@ BENCHMARK(BM_PhysicsPile200);
 // driving ahead (C held) from the first frame, the Timer on the real clock,
 // each frame stepping the time the last one took (up to
 // Physics::kLongestFrame) and updating the scene, with 16 ms of each frame
-// left to the drawing. Reports the physics' and the scene's share of a frame
-// after the first second, on average ("physics_ms_mean") and at most
-// ("physics_ms_max"), and the longest whole frame of all ("longest_frame_ms").
-template <class Place> void PlayFirstSeconds(benchmark::State& state, Place place)
+// left to the drawing, or, in the varied rhythm, 3 to 9 ms drawn at random
+// (a game drawing 110 to 330 frames a second). Reports the physics' and the
+// scene's share of a frame after the first second, on average
+// ("physics_ms_mean") and at most ("physics_ms_max"), the longest whole frame
+// of all ("longest_frame_ms"), and the highest the tank stood once it had
+// landed, from the third second on ("tank_highest": its model's origin, 0.1
+// on its wheels on the ground).
+struct Rhythm
+{
+    int shortest = 16;
+    int longest = 16;
+};
+constexpr Rhythm kVaried = {3, 9};
+
+template <class Place>
+void PlayFirstSeconds(benchmark::State& state, Place place, Rhythm rhythm = {})
 {
     using Clock = std::chrono::steady_clock;
     const ScratchFolder* data = DataSet(state);
@@ -131,6 +144,7 @@ template <class Place> void PlayFirstSeconds(benchmark::State& state, Place plac
         return;
     WorkingFolder inside(data->path);
     StartVideo();
+    std::mt19937 random(1);
     for (auto _ : state)
     {
         Physics* physics = Physics::Instance();
@@ -146,13 +160,18 @@ template <class Place> void PlayFirstSeconds(benchmark::State& state, Place plac
         double longest = 0.0;
         double physicsTotal = 0.0;
         double physicsLongest = 0.0;
+        double highest = 0.0;
         int measured = 0;
         int frames = 0;
         const Clock::time_point start = Clock::now();
         while (Clock::now() - start < std::chrono::seconds(6))
         {
             const Clock::time_point begin = Clock::now();
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            const int drawing =
+                rhythm.shortest +
+                static_cast<int>(random() %
+                                 static_cast<unsigned>(rhythm.longest - rhythm.shortest + 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(drawing));
             const Clock::time_point stepped = Clock::now();
             Timer::Instance()->Update();
             physics->Update();
@@ -165,11 +184,14 @@ template <class Place> void PlayFirstSeconds(benchmark::State& state, Place plac
                 physicsLongest = std::max(physicsLongest, physicsTime);
                 ++measured;
             }
+            if (begin - start >= std::chrono::seconds(3))
+                highest = std::max(highest, double(tank->position.y));
             ++frames;
         }
         state.counters["longest_frame_ms"] = longest;
         state.counters["physics_ms_mean"] = measured > 0 ? physicsTotal / measured : 0.0;
         state.counters["physics_ms_max"] = physicsLongest;
+        state.counters["tank_highest"] = highest;
         state.counters["frames"] = frames;
         physics->Shutdown();
         parent = nullptr;
@@ -224,12 +246,32 @@ void BM_PhysicsPlay1000CratesTouching(benchmark::State& state)
 }
 BENCHMARK(BM_PhysicsPlay1000CratesTouching)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The grid, the crates 0.05 apart and the pile again, at frames of 3 to 9 ms.
+void BM_PhysicsPlayTouchingGrid20x10Varied(benchmark::State& state)
+{
+    PlayFirstSeconds(state, PlaceCrateGrid(20, 10, 2.0f, -56, -175), kVaried);
+}
+BENCHMARK(BM_PhysicsPlayTouchingGrid20x10Varied)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PhysicsPlay1000CratesApartVaried(benchmark::State& state)
+{
+    PlayFirstSeconds(state, PlaceCrateGrid(40, 25, 2.05f, -77, -175), kVaried);
+}
+BENCHMARK(BM_PhysicsPlay1000CratesApartVaried)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_PhysicsPlayPile200(benchmark::State& state)
 {
     PlayFirstSeconds(state,
                      [](SceneNode* parent) { PlacePile200(parent, CubeModel(), -41, -178); });
 }
 BENCHMARK(BM_PhysicsPlayPile200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PhysicsPlayPile200Varied(benchmark::State& state)
+{
+    PlayFirstSeconds(
+        state, [](SceneNode* parent) { PlacePile200(parent, CubeModel(), -41, -178); }, kVaried);
+}
+BENCHMARK(BM_PhysicsPlayPile200Varied)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 1000 copies of one standing crate's line in the tank's way, as a player
 // who copies a line before changing its numbers leaves them.
