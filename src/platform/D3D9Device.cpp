@@ -1599,20 +1599,25 @@ void GlDevice::SetArrays(const FvfLayout& layout, const DrawSource& vertices, UI
     }
 }
 
-void GlDevice::ReadPixels(std::vector<uint32_t>& pixels, int& outWidth, int& outHeight)
+void GlDevice::ReadPixels(std::vector<uint32_t>& pixels, int& outWidth, int& outHeight,
+                          bool fromWindow)
 {
     FlushBatch();
     MakeCurrent();
     outWidth = static_cast<int>(width);
     outHeight = static_cast<int>(height);
-    std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
+    if (fromWindow)
+        SDL_GL_GetDrawableSize(window, &outWidth, &outHeight);
+    const size_t rowLength = static_cast<size_t>(outWidth);
+    std::vector<uint32_t> rows(rowLength * static_cast<size_t>(outHeight));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fromWindow ? 0 : framebuffer);
+    glReadPixels(0, 0, outWidth, outHeight, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
-                 GL_UNSIGNED_BYTE, rows.data());
     pixels.resize(rows.size());
-    for (UINT y = 0; y < height; ++y)
-        memcpy(&pixels[static_cast<size_t>(y) * width],
-               &rows[static_cast<size_t>(height - 1 - y) * width], width * sizeof(uint32_t));
+    for (int y = 0; y < outHeight; ++y)
+        memcpy(&pixels[static_cast<size_t>(y) * rowLength],
+               &rows[static_cast<size_t>(outHeight - 1 - y) * rowLength],
+               rowLength * sizeof(uint32_t));
 }
 
 TestFrame TestReadFrame(IDirect3DDevice9* device)
@@ -1620,5 +1625,13 @@ TestFrame TestReadFrame(IDirect3DDevice9* device)
     TestFrame frame;
     if (device)
         static_cast<GlDevice*>(device)->ReadPixels(frame.pixels, frame.width, frame.height);
+    return frame;
+}
+
+TestFrame TestReadWindow(IDirect3DDevice9* device)
+{
+    TestFrame frame;
+    if (device)
+        static_cast<GlDevice*>(device)->ReadPixels(frame.pixels, frame.width, frame.height, true);
     return frame;
 }

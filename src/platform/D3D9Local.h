@@ -267,8 +267,10 @@ public:
     // changes, such as a texture's levels.
     void FlushBatch();
 
-    // Reads the render target: width * height ARGB words, top row first.
-    void ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+    // Reads the render target, or the window at its size: width * height
+    // ARGB words, top row first.
+    void ReadPixels(std::vector<uint32_t>& pixels, int& width, int& height,
+                    bool fromWindow = false);
 
 private:
     ~GlDevice() override;

@@ -23,3 +23,7 @@ struct TestFrame
 // tests use; a window on a display may drop its back buffer at the swap.)
 // Alpha reads 0xFF for the X8R8G8B8 back buffer.
 TestFrame TestReadFrame(IDirect3DDevice9* device);
+// What the device's window holds, at its size: after Present, the frame as
+// presented, scaled to the window when the back buffer has another size
+// (SDL's offscreen driver keeps it; a window on a display may not).
+TestFrame TestReadWindow(IDirect3DDevice9* device);

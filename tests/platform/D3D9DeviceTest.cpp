@@ -135,15 +135,16 @@ TEST_F(D3D9DeviceTest, ScreenQuadCoversItsPixelsInTheVertexColourByteOrder)
 }
 
 // The back buffer is the window's own framebuffer when it has the window's
-// size, else one of the device's that Present copies to the window: either
-// way quads keep their depth order, a frame still reads back after Present,
-// and the next frame starts from its clear.
+// size (its client area is 784 by 561), else one of the device's that
+// Present copies to the window, also when only one side differs: either way
+// quads keep their depth order, a frame still reads back after Present, and
+// the next frame starts from its clear.
 TEST(D3D9DeviceBackBuffer, DrawsAndPresentsAtTheWindowSizeAndAtAnother)
 {
-    const UINT sizes[][2] = {{0, 0}, {320, 200}};
+    const UINT sizes[][2] = {{0, 0}, {320, 200}, {784, 200}, {320, 561}};
     for (const UINT* size : sizes)
     {
-        SCOPED_TRACE(size[0]);
+        SCOPED_TRACE(testing::Message() << size[0] << " by " << size[1]);
         DeviceWindow w(800, 600, size[0], size[1]);
         ASSERT_TRUE(w.device);
         IDirect3DDevice9* device = w.device;
@@ -153,10 +154,22 @@ TEST(D3D9DeviceBackBuffer, DrawsAndPresentsAtTheWindowSizeAndAtAnother)
         DrawQuad(device, 30, 30, 70, 70, 0.7f, 0xFF00FF00); // behind the red one
         EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         TestFrame frame = w.Read();
-        EXPECT_EQ(frame.width, size[0] ? 320 : 784);
-        EXPECT_TRUE(ColorNear(frame.At(40, 40), 0xFFFF0000));
-        EXPECT_TRUE(ColorNear(frame.At(60, 60), 0xFF00FF00));
-        EXPECT_TRUE(ColorNear(frame.At(5, 5), kBackground));
+        EXPECT_EQ(frame.width, size[0] ? int(size[0]) : 784);
+        EXPECT_EQ(frame.height, size[1] ? int(size[1]) : 561);
+        // The window shows the frame stretched over it.
+        const TestFrame shown = TestReadWindow(device);
+        ASSERT_EQ(shown.width, 784);
+        ASSERT_EQ(shown.height, 561);
+        const TestFrame* pictures[] = {&frame, &shown};
+        for (const TestFrame* picture : pictures)
+        {
+            const float sx = float(picture->width) / float(frame.width);
+            const float sy = float(picture->height) / float(frame.height);
+            auto at = [&](int x, int y) { return picture->At(int(x * sx), int(y * sy)); };
+            EXPECT_TRUE(ColorNear(at(40, 40), 0xFFFF0000));
+            EXPECT_TRUE(ColorNear(at(60, 60), 0xFF00FF00));
+            EXPECT_TRUE(ColorNear(at(5, 5), kBackground));
+        }
 
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
         DrawQuad(device, 30, 30, 70, 70, 0.7f, 0xFF0000FF);
