@@ -311,7 +311,10 @@ TEST_F(TankTest, DataSetTankSettlesDrivesStraightAndTurnsLeft)
             (Vector3(1, 0, 0).TransformNormal(tank->worldMatrix) - ChassisAxis(1, 0, 0)).Length(),
             1e-3f);
     }
-    EXPECT_LT(turned, -1.0f);
+    // Its wheels spinning at 600 radians a second slip on the ground and
+    // turn it by the friction of their contacts: about 4.9 radians in that
+    // second (5.4 with a quarter more friction, 4.1 with a fifth less).
+    EXPECT_NEAR(turned, -4.9f, 0.25f);
     EXPECT_GT(ChassisAxis(0, 1, 0).y, 0.99f);
 }
 

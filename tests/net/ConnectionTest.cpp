@@ -396,6 +396,7 @@ TEST_F(ConnectionTest, StatesWithoutAPeer)
 
     // Listening twice keeps the first socket; after a close it may listen again.
     uint16_t first = listener->GetLocalPort();
+    EXPECT_TRUE(listener->IsConnected()) << "a listening connection counts as connected";
     listener->Listen(0);
     EXPECT_EQ(listener->GetLocalPort(), first);
     EXPECT_EQ(listener->GetPeerAddress(), "");
@@ -404,6 +405,7 @@ TEST_F(ConnectionTest, StatesWithoutAPeer)
     EXPECT_FALSE(listener->IsConnected());
     listener->Listen(first);
     EXPECT_EQ(listener->GetState(), Connection::kListening);
+    EXPECT_TRUE(listener->IsConnected());
     EXPECT_EQ(listener->GetLocalPort(), first);
 }
 
