@@ -107,6 +107,15 @@ TEST_F(PhysicsTest, ModelWithoutVolumeOrBeyondTheWorldMakesNoGeomAndTheBoxDoesNo
         EXPECT_EQ(hit.distance, kNoHitDistance);
         EXPECT_TRUE(box->position == Vector3(0, 0, 0));
     }
+
+    // As long as the bound along one axis and no longer: still a box.
+    const Vector3 longest[] = {Vector3(9999, 2, 1), Vector3(1, 1e4f, 1), Vector3(1, 2, 9999)};
+    for (const Vector3& max : longest)
+    {
+        const std::string name = "long" + std::to_string(&max - longest) + ".3ds";
+        const std::string model = BoxModel(name, Vector3(-1, 0, -1), max);
+        EXPECT_NE(AddBox(model, false, 1, 1)->geom, nullptr) << name;
+    }
 }
 
 TEST_F(PhysicsTest, SegmentHitsTheFaceItEntersBy)

@@ -2,10 +2,12 @@
 // groups with their textures, the sky box's faces around a turned camera,
 // directional light on the faces it faces, and the terrain's colour map under
 // its shading.
+#include "math/D3DXMath.h"
 #include "scene/SkyBox.h"
 #include "scene/StaticModel.h"
 #include "scene/Terrain.h"
 #include "support/SceneFixture.h"
+#include "video/Model.h"
 
 #include <cmath>
 
@@ -106,43 +108,65 @@ TEST_F(ScenePixelTest, LightLightsTheFacesItFacesOnly)
     EXPECT_TRUE(ColorNear(At(frame, Vector3(-1, 0, 0)), 0xFF000000));
 }
 
+namespace
+{
+// A wire box of half size `half` around `centre`, seen along +x from beside
+// it: the middles of its near and far faces' edges drawn in `colour`, and
+// nothing of it where a box a quarter larger on any side would have them.
+void ExpectWireBox(const TestFrame& frame, const Camera& camera, const Vector3& centre, float half,
+                   uint32_t colour)
+{
+    auto drawn = [colour](uint32_t argb) { return ColorNear(argb, colour); };
+    for (float x : {-half, half})
+    {
+        for (float side : {-half, half})
+        {
+            for (const Vector3& along : {Vector3(0, 0, 1), Vector3(0, 1, 0)})
+            {
+                const Vector3 edge = centre + Vector3(x, 0, 0) + along * side;
+                EXPECT_TRUE(AnyPixelNear(frame, camera, edge, 2, drawn))
+                    << edge.x << ", " << edge.y << ", " << edge.z;
+                const Vector3 past = centre + Vector3(x, 0, 0) + along * (1.25f * side);
+                EXPECT_FALSE(AnyPixelNear(frame, camera, past, 2, drawn))
+                    << past.x << ", " << past.y << ", " << past.z;
+            }
+        }
+    }
+}
+} // namespace
+
 // A light draws a white wire box from -0.1 to 0.1 on each axis around itself,
-// whether it is enabled or not. Seen along +x from 0.5 away: the edges of the
-// box's near and far faces, and nothing where a box a quarter larger on any
-// side would have them.
+// whether it is enabled or not.
 TEST_F(ScenePixelTest, ALightDrawsItsWireBoxAroundItselfEvenWhenDisabled)
 {
     Light* light = Add(new Light());
     light->position = Vector3(2, 1, 3);
     camera->position = Vector3(1.5f, 1, 3);
     camera->AddYaw(kPi / 2.0f);
-    auto white = [](uint32_t argb) { return ColorNear(argb, 0xFFFFFFFF); };
     for (int enabled : {1, 0})
     {
         SCOPED_TRACE(enabled ? "enabled" : "disabled");
         light->enabled = static_cast<uint8_t>(enabled);
         TestFrame frame = Draw();
-        for (float x : {-0.1f, 0.1f})
-        {
-            for (float side : {-1.0f, 1.0f})
-            {
-                // The middles of the face's edges, and beyond each.
-                const Vector3 edges[2] = {Vector3(x, 0, 0.1f * side), Vector3(x, 0.1f * side, 0)};
-                const Vector3 beyond[2] = {Vector3(x, 0, 0.125f * side),
-                                           Vector3(x, 0.125f * side, 0)};
-                for (int i = 0; i < 2; ++i)
-                {
-                    const Vector3 edge = light->position + edges[i];
-                    EXPECT_TRUE(AnyPixelNear(frame, *camera, edge, 2, white))
-                        << edge.x << ", " << edge.y << ", " << edge.z;
-                    const Vector3 past = light->position + beyond[i];
-                    EXPECT_FALSE(AnyPixelNear(frame, *camera, past, 2, white))
-                        << past.x << ", " << past.y << ", " << past.z;
-                }
-            }
-        }
+        ExpectWireBox(frame, *camera, light->position, 0.1f, 0xFFFFFFFF);
         EXPECT_TRUE(ColorNear(At(frame, light->position), kClearColour));
     }
+}
+
+// A bone tree's debug drawing: a red box two units wide around each joint.
+TEST_F(ScenePixelTest, ASkeletonDrawsARedBoxAroundEachJoint)
+{
+    struct SkeletonNode : SceneNode
+    {
+        int GetType() override { return 1; }
+        void Render(IDirect3DDevice9* device) override { root.DrawSkeleton(device, Vector3()); }
+        Bone root;
+    };
+    SkeletonNode* skeleton = Add(new SkeletonNode());
+    D3DXMatrixTranslation(&skeleton->root.worldMatrix, 10, 1, 3);
+    camera->position = Vector3(5, 1, 3);
+    camera->AddYaw(kPi / 2.0f);
+    ExpectWireBox(Draw(), *camera, Vector3(10, 1, 3), 1.0f, 0xFFFF0000);
 }
 
 TEST_F(ScenePixelTest, SkyBoxSurroundsTheCameraWithEachFaceWhereItBelongs)
