@@ -1,6 +1,7 @@
 // The device layer's translation of Direct3D state to GL, checked on the
 // pixels it draws.
 #include "math/D3DXMath.h"
+#include "math/FloatBits.h"
 #include "support/DeviceWindow.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,40 @@ TEST_F(D3D9DeviceTest, CullsCounterClockwiseTrianglesAndKeepsClockwiseOnes)
     frame = w.Read();
     EXPECT_TRUE(ColorNear(frame.At(x, y), 0xFF00FF00));
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+}
+
+// Linear vertex fog, turned on: a white square halfway through the fog's
+// range draws halfway to the fog's colour, one nearer than its start stays
+// white, and screen vertices are never fogged.
+TEST_F(D3D9DeviceTest, LinearFogBlendsTowardsItsColourWithDistance)
+{
+    SetPerspective();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_FOGSTART, FloatBits(20.0f));
+    device->SetRenderState(D3DRS_FOGEND, FloatBits(60.0f));
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFF000000);
+    device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetFVF(kColorFvf);
+    const ColorVertex halfway[4] = {{-4, 4, 40, 0xFFFFFFFF},
+                                    {4, 4, 40, 0xFFFFFFFF},
+                                    {4, -4, 40, 0xFFFFFFFF},
+                                    {-4, -4, 40, 0xFFFFFFFF}};
+    const ColorVertex near[4] = {{-6, 1, 10, 0xFFFFFFFF},
+                                 {-4, 1, 10, 0xFFFFFFFF},
+                                 {-4, -1, 10, 0xFFFFFFFF},
+                                 {-6, -1, 10, 0xFFFFFFFF}};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, halfway, sizeof(ColorVertex)), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, near, sizeof(ColorVertex)), D3D_OK);
+    DrawQuad(device, 0, 0, 20, 20, 0, 0xFFFFFFFF);
+    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    TestFrame frame = w.Read();
+    int x, y;
+    Project(0, 0, 40, x, y);
+    EXPECT_TRUE(ColorNear(frame.At(x, y), 0xFF808080));
+    Project(-5, 0, 10, x, y);
+    EXPECT_TRUE(ColorNear(frame.At(x, y), 0xFFFFFFFF));
+    EXPECT_TRUE(ColorNear(frame.At(10, 10), 0xFFFFFFFF));
 }
 
 TEST_F(D3D9DeviceTest, DepthFollowsTheZeroToOneClipRangeWithNearClipping)
@@ -793,6 +828,20 @@ TEST_F(D3D9DeviceTest, RefusesEmptyBuffersAndBadFormats)
     Quad(quad, 0, 0, 4, 4, 0, 0xFFFFFFFF);
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex)),
               D3DERR_INVALIDCALL);
+    // Vertices closer together than their format's size, given or in a
+    // buffer, or no primitive.
+    device->SetFVF(kScreenFvf);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(ScreenVertex) - 4),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 0, quad, sizeof(ScreenVertex)),
+              D3DERR_INVALIDCALL);
+    ASSERT_EQ(
+        device->CreateVertexBuffer(sizeof(quad), 0, kScreenFvf, D3DPOOL_MANAGED, &vb, nullptr),
+        D3D_OK);
+    device->SetStreamSource(0, vb, 0, sizeof(ScreenVertex) - 4);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3DERR_INVALIDCALL);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    vb->Release();
     // An index past the vertices the caller gave is refused, not read.
     device->SetFVF(kScreenFvf);
     const uint16_t indices[3] = {0, 1, 9};
