@@ -323,6 +323,15 @@ TEST_F(OggStreamTest, ChannelCountOrRateTheDeviceCannotTakeFailsOpen)
         system.PlayMusic(nullptr);
     }
     EXPECT_EQ(CountOpenDescriptors(), descriptors);
+
+    // The device's rates run from 100 to 200000 Hz, both ends included.
+    const std::pair<long, int> edges[] = {{100, 0}, {200000, 0}, {99, -1}, {200001, -1}};
+    for (const auto& [rate, opened] : edges)
+    {
+        oggfiles::Write(Path("edge.ogg"), oggfiles::WithRate(stereo, rate));
+        OggStream stream;
+        EXPECT_EQ(stream.Open(Path("edge.ogg").c_str()), opened) << rate;
+    }
 }
 
 TEST_F(OggStreamTest, OpenAgainReplacesTheEarlierSong)

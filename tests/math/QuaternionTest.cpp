@@ -110,6 +110,10 @@ TEST(ColorTest, PackingQuantisesByTruncationAndSaturates)
     EXPECT_EQ(Color3(1, 0, 0).ToBGR565(), 0x001F);
     EXPECT_EQ(Color3(0, 0.5f, 0).ToRGB565(), 32 << 5);
     EXPECT_EQ(Color3(1e30f, -1e30f, 0).ToARGB(), 0xFFFF0000u);
+    // An opacity saturates as the channels do.
+    EXPECT_EQ(Color3(0, 0, 1).ToARGB(1.2f), 0xFF0000FFu);
+    EXPECT_EQ(Color3(0, 0, 1).ToARGB(0.5f), 0x7F0000FFu);
+    EXPECT_EQ(Color3(0, 0, 1).ToARGB(-0.5f), 0x000000FFu);
 
     Color3 c = Color3::FromARGB(0x00FF8000);
     EXPECT_EQ(c.r, 1.0f);

@@ -226,18 +226,19 @@ TEST(TdsMesh, LevelZeroTransformsByRowsWithTranslationInTheFourth)
     EXPECT_EQ(mesh.GetVertex(7).x, 1.0f);
     EXPECT_EQ(mesh.GetVertex(7).w, 1.0f);
 
-    // x axis to +y, y axis to -x, then move by (10, 20, 30).
-    const float m[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
+    // The x, y and z axes to the first three rows, then moved by (10, 20,
+    // 30): every term of the matrix counts for one of the two vertices.
+    const float m[16] = {2, 1, 3, 0, -1, 4, 2, 0, 5, -2, 1, 0, 10, 20, 30, 1};
     mesh.SetMatrix(m);
     mesh.Optimize(0);
     const TdsVertex& v1 = mesh.GetVertex(1); // (1, 0, 0)
-    EXPECT_EQ(v1.x, 10.0f);
+    EXPECT_EQ(v1.x, 12.0f);
     EXPECT_EQ(v1.y, 21.0f);
-    EXPECT_EQ(v1.z, 30.0f);
+    EXPECT_EQ(v1.z, 33.0f);
     const TdsVertex& v6 = mesh.GetVertex(6); // (0, 1, 1)
-    EXPECT_EQ(v6.x, 9.0f);
-    EXPECT_EQ(v6.y, 20.0f);
-    EXPECT_EQ(v6.z, 31.0f);
+    EXPECT_EQ(v6.x, 14.0f);
+    EXPECT_EQ(v6.y, 22.0f);
+    EXPECT_EQ(v6.z, 33.0f);
     // Faces are whole after level 0 as well.
     ExpectPlainMatchesExtended(mesh);
 }
