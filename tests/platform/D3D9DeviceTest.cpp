@@ -362,6 +362,20 @@ TEST_F(D3D9DeviceTest, TexturedLitTriangleFromBuffersAndALightSwitchedOff)
     frame = w.Read();
     EXPECT_TRUE(ColorNear(frame.At(w.width / 2, w.height / 2), 0xFF000000));
 
+    // With the light off, the global ambient alone lights the material's
+    // ambient, and a new ambient between two draws reaches the second.
+    D3DMATERIAL9 material = {};
+    material.Ambient = {1, 1, 1, 1};
+    device->SetMaterial(&material);
+    for (const auto& [ambient, lit] :
+         {std::pair<D3DCOLOR, D3DCOLOR>{0xFF404040, 0xFF201030}, {0xFF808080, 0xFF402060}})
+    {
+        device->SetRenderState(D3DRS_AMBIENT, ambient);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+        frame = w.Read();
+        EXPECT_TRUE(ColorNear(frame.At(w.width / 2, w.height / 2), lit)) << std::hex << ambient;
+    }
+
     // Indices naming vertices outside the buffer are refused, not read.
     const uint16_t bad[3] = {0, 1, 9};
     ib->Lock(0, 0, &data, 0);
