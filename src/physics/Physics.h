@@ -92,7 +92,7 @@ public:
     // bounded size. Measured with the tank driving into rows and grids of
     // crates at frames of 3 to 9 and 1 to 50 ms: groups chosen by their size
     // alone let 2 of 64 drives throw it; with this limit and the hold below,
-    // none of 220 did. A limit of 0.1 takes crates landing on crates from
+    // none of 216 did. A limit of 0.1 takes crates landing on crates from
     // where the level reader drops them (0.11 deep after a 50 ms step) to the
     // iterative solver, which leaves such a stack rocking. The ground and
     // standing boxes are not counted: a body sunk into them alone is pushed
@@ -113,7 +113,7 @@ public:
     // where contacts repeat one another (a crate's face on another's makes
     // four with one normal). ODE's own default, 1e-10 in the double build,
     // let the exact solver fail ("LCP internal error") in 2 of 92 drives into
-    // rows and grids of crates, 1e-8 in 2 of 64, 1e-7 in none of 220; 1e-6
+    // rows and grids of crates, 1e-8 in 2 of 64, 1e-7 in none of 216; 1e-6
     // set the tank bobbing on its wheels at 0.011 units a second. Joints keep
     // ODE's default: the wheels stay on their hinges.
     static constexpr float kContactCfm = 1e-7f;
