@@ -157,6 +157,7 @@ TEST_F(LevelTest, OctreeHoldsEachTriangleInTheDeepestBoxAroundAllItsCorners)
         {"across the middle in z", {0.5f, 0.5f, 3.5f}, {1, 1, 4.5f}, {}, true},
         {"across a split of the upper half", {5.5f, 0.5f, 0.5f}, {6.5f, 1, 1}, {1}, true},
         {"on the face of two children", {4, 0.2f, 0.2f}, {4, 0.8f, 0.8f}, {0, 1, 1}, true},
+        {"on the upper halves' lower faces", {4, 4, 4}, {4.5f, 4.5f, 4.5f}, {7, 0, 0}, true},
         {"outside the box", {9, 0, 0}, {9.5f, 1, 1}, {}, false},
     };
     for (const Case& c : cases)
