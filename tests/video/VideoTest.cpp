@@ -304,6 +304,47 @@ TEST_F(VideoTest, WireBoxDrawsItsTwelveEdgesInTheWorldTransform)
     device->SetTransform(D3DTS_WORLD, AsD3DMatrix(Matrix()));
 }
 
+// The test cube's four copies are its animation 0.03 s apart: copy 1 of a
+// frame is copy 0 of the frame 0.03 s later. The alpha test tells the copies
+// apart by their alpha (0, 0xC0, 0x80, 0x40).
+TEST_F(VideoTest, TestCubeCopiesAreItsAnimationThreeHundredthsOfASecondApart)
+{
+    IDirect3DDevice9* device = Video::Instance().device;
+    // From 4 in front of where the copies circle.
+    Vector3 eye(0, 5, -4), at(0, 5, 0), up(0, 1, 0);
+    Matrix view;
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    device->SetTransform(D3DTS_VIEW, AsD3DMatrix(view));
+    // A frame at the clock's reading, with only the copies whose alpha passes
+    // `func` against `ref` drawn.
+    auto draw = [&](DWORD milliseconds, DWORD func, DWORD ref)
+    {
+        TestSetClock(milliseconds);
+        Timer::Instance()->Update();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00222244, 1.0f, 0);
+        device->SetRenderState(D3DRS_ALPHAFUNC, func);
+        device->SetRenderState(D3DRS_ALPHAREF, ref);
+        Video::Instance().DrawTestCube();
+        return Read().pixels;
+    };
+    TestSetClock(1000);
+    Timer::Instance()->Initialize();
+    const std::vector<uint32_t> firstCopy0 = draw(1000, D3DCMP_LESS, 0x20);
+    const std::vector<uint32_t> firstCopy1 = draw(1000, D3DCMP_GREATER, 0xA0);
+    const std::vector<uint32_t> laterCopy0 = draw(1030, D3DCMP_LESS, 0x20);
+    TestUseRealClock();
+    auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            count += a[i] != b[i];
+        return count;
+    };
+    EXPECT_GT(std::count(firstCopy1.begin(), firstCopy1.end(), 0xFFFFFFFFu), 100);
+    EXPECT_GT(differing(firstCopy0, firstCopy1), 100u);
+    EXPECT_EQ(differing(laterCopy0, firstCopy1), 0u);
+}
+
 TEST_F(VideoTest, LightRecordsFollowTheLightKindAndWorldMatrix)
 {
     Matrix rotation, translation;
