@@ -399,6 +399,65 @@ TEST_F(D3D9DeviceTest, TexturedLitTriangleFromBuffersAndALightSwitchedOff)
     ReleaseDrawResources(device, texture, vb, ib);
 }
 
+// A spot light at (0, 0, 2) over two small squares at z 10 that face it, one
+// on its axis and one 32 degrees off it: each is lit by Lambert's cosine
+// inside the cone and not at all outside it. GL's cones end at a half space,
+// so one wider than that lights what lies in front of the light, and still
+// nothing behind it.
+TEST_F(D3D9DeviceTest, SpotLightsLightInsideTheirConeAlone)
+{
+    SetPerspective();
+    D3DMATERIAL9 material = {};
+    material.Diffuse = {1, 1, 1, 1};
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->LightEnable(0, TRUE);
+    const D3DCOLOR kDark = 0xFF000000;
+    const D3DCOLOR kFull = 0xFFFFFFFF;
+    const D3DCOLOR kOffAxis = 0xFFD8D8D8; // 8 / sqrt(5 * 5 + 8 * 8) of full
+    const struct
+    {
+        const char* what;
+        float phi;
+        float directionZ;
+        D3DCOLOR onAxis, offAxis;
+    } cases[] = {
+        {"a cone of 57 degrees", 1.0f, 1.0f, kFull, kDark},
+        {"a cone of 229 degrees", 4.0f, 1.0f, kFull, kOffAxis},
+        {"a cone of 229 degrees turned away", 4.0f, -1.0f, kDark, kDark},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        D3DLIGHT9 light = {};
+        light.Type = D3DLIGHT_SPOT;
+        light.Diffuse = {1, 1, 1, 1};
+        light.Position = {0, 0, 2};
+        light.Direction = {0, 0, c.directionZ};
+        light.Range = 100;
+        light.Attenuation0 = 1;
+        light.Phi = c.phi;
+        device->SetLight(0, &light);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        device->SetFVF(kLitFvf);
+        for (float x : {0.0f, 5.0f})
+        {
+            const LitVertex square[4] = {{x - 0.2f, 0.2f, 10, 0, 0, -1, kFull, 0, 0},
+                                         {x + 0.2f, 0.2f, 10, 0, 0, -1, kFull, 0, 0},
+                                         {x + 0.2f, -0.2f, 10, 0, 0, -1, kFull, 0, 0},
+                                         {x - 0.2f, -0.2f, 10, 0, 0, -1, kFull, 0, 0}};
+            device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, square, sizeof(LitVertex));
+        }
+        TestFrame frame = w.Read();
+        int x, y;
+        Project(0, 0, 10, x, y);
+        EXPECT_TRUE(ColorNear(frame.At(x, y), c.onAxis)) << "on the axis";
+        Project(5, 0, 10, x, y);
+        EXPECT_TRUE(ColorNear(frame.At(x, y), c.offAxis)) << "32 degrees off";
+    }
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+}
+
 // User-pointer draws in a row are gathered into few GL draws; each must still
 // draw with the state, transform, texture contents and vertices it was given.
 TEST_F(D3D9DeviceTest, UserPointerDrawsInARowKeepTheirOwnStateAndTransform)
@@ -895,6 +954,38 @@ TEST_F(D3D9DeviceTest, TexturesOfEveryFormatKeepTheirPixelsAndFullMipChains)
         EXPECT_EQ(desc.Width, 1u);
         EXPECT_EQ(desc.Height, 1u);
         EXPECT_EQ(texture->GetLevelDesc(4, &desc), D3DERR_INVALIDCALL);
+        texture->Release();
+    }
+
+    // The levels an 8 by 4 texture gets for the count asked: a texture that
+    // makes its own levels, or that asks for more than there are, has the
+    // whole chain down to 1 by 1; one that makes its own shows only its top.
+    const struct
+    {
+        UINT asked;
+        DWORD usage;
+        UINT levels;
+        UINT lastWidth, lastHeight;
+    } chains[] = {
+        {0, 0, 4, 1, 1},
+        {2, 0, 2, 4, 2},
+        {4, 0, 4, 1, 1},
+        {9, 0, 4, 1, 1},
+        {1, D3DUSAGE_AUTOGENMIPMAP, 4, 1, 1},
+    };
+    for (const auto& chain : chains)
+    {
+        SCOPED_TRACE(testing::Message() << chain.asked << " levels asked, usage " << chain.usage);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(8, 4, chain.asked, chain.usage, D3DFMT_A8R8G8B8,
+                                        D3DPOOL_MANAGED, &texture, nullptr),
+                  D3D_OK);
+        EXPECT_EQ(texture->GetLevelCount(), chain.usage ? 1u : chain.levels);
+        D3DSURFACE_DESC desc;
+        ASSERT_EQ(texture->GetLevelDesc(chain.levels - 1, &desc), D3D_OK);
+        EXPECT_EQ(desc.Width, chain.lastWidth);
+        EXPECT_EQ(desc.Height, chain.lastHeight);
+        EXPECT_EQ(texture->GetLevelDesc(chain.levels, &desc), D3DERR_INVALIDCALL);
         texture->Release();
     }
 }
