@@ -87,15 +87,16 @@ GLenum BlendFactor(DWORD blend)
 }
 
 // Direct3D compares the 8-bit alpha with the integer reference; GL compares
-// floats, so the reference moves half a step to the side that keeps the
-// same set of 8-bit values passing.
+// floats, so the reference moves a quarter step to the side that keeps the
+// same set of 8-bit values passing. Not half a step: a driver that rounds the
+// reference to 8 bits, halves to even, would round half of those the wrong way.
 float AlphaReference(DWORD func, DWORD reference)
 {
     float ref = static_cast<float>(reference & 0xFF);
     if (func == D3DCMP_GREATER || func == D3DCMP_LESSEQUAL)
-        ref += 0.5f;
+        ref += 0.25f;
     else if (func == D3DCMP_LESS || func == D3DCMP_GREATEREQUAL)
-        ref -= 0.5f;
+        ref -= 0.25f;
     return std::min(1.0f, std::max(0.0f, ref / 255.0f));
 }
 

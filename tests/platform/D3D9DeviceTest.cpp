@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -876,7 +877,55 @@ TEST_F(D3D9DeviceTest, AlphaTestAndBlendingAsThe2DPassSetsThem)
     EXPECT_TRUE(ColorNear(frame.At(25, 5), 0xFF9191A2));
 }
 
-TEST_F(D3D9DeviceTest, RefusesEmptyBuffersAndBadFormats)
+// The alpha test compares the 8-bit alpha with the integer reference, odd or
+// even: each row's quads of alpha ref - 1, ref and ref + 1 are drawn where
+// the comparison passes.
+TEST_F(D3D9DeviceTest, AlphaTestComparesEightBitAlphasWithTheReference)
+{
+    const struct
+    {
+        DWORD func;
+        DWORD ref;
+        bool passes[3];
+    } cases[] = {
+        {D3DCMP_LESS, 2, {true, false, false}},
+        {D3DCMP_LESS, 3, {true, false, false}},
+        {D3DCMP_LESSEQUAL, 2, {true, true, false}},
+        {D3DCMP_LESSEQUAL, 3, {true, true, false}},
+        {D3DCMP_GREATER, 2, {false, false, true}},
+        {D3DCMP_GREATER, 3, {false, false, true}},
+        {D3DCMP_GREATEREQUAL, 2, {false, true, true}},
+        {D3DCMP_GREATEREQUAL, 3, {false, true, true}},
+        {D3DCMP_EQUAL, 3, {false, true, false}},
+        {D3DCMP_NOTEQUAL, 3, {true, false, true}},
+    };
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    for (size_t row = 0; row < std::size(cases); ++row)
+    {
+        device->SetRenderState(D3DRS_ALPHAFUNC, cases[row].func);
+        device->SetRenderState(D3DRS_ALPHAREF, cases[row].ref);
+        for (DWORD k = 0; k < 3; ++k)
+        {
+            const float x = 10.0f * static_cast<float>(k);
+            const float y = 10.0f * static_cast<float>(row);
+            DrawQuad(device, x, y, x + 10, y + 10, 0, (cases[row].ref - 1 + k) << 24 | 0xFFFFFF);
+        }
+    }
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    TestFrame frame = w.Read();
+    for (size_t row = 0; row < std::size(cases); ++row)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_TRUE(ColorNear(frame.At(10 * k + 5, 10 * static_cast<int>(row) + 5),
+                                  cases[row].passes[k] ? 0xFFFFFFFF : kBackground))
+                << "function " << cases[row].func << " against " << cases[row].ref << ", alpha "
+                << cases[row].ref - 1 + k;
+        }
+    }
+}
+
+TEST_F(D3D9DeviceTest, RefusesEmptyBuffersBadFormatsAndUnknownStates)
 {
     IDirect3DVertexBuffer9* vb = nullptr;
     IDirect3DIndexBuffer9* ib = nullptr;
@@ -921,6 +970,10 @@ TEST_F(D3D9DeviceTest, RefusesEmptyBuffersAndBadFormats)
     EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 1, indices, D3DFMT_INDEX16,
                                              quad, sizeof(ScreenVertex)),
               D3DERR_INVALIDCALL);
+    // A state past the last one the layer knows is refused, not stored.
+    EXPECT_EQ(device->SetRenderState(D3DRS_COUNT, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->SetSamplerState(0, D3DSAMP_COUNT, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->SetTextureStageState(0, D3DTSS_COUNT, 0), D3DERR_INVALIDCALL);
 }
 
 TEST_F(D3D9DeviceTest, TexturesOfEveryFormatKeepTheirPixelsAndFullMipChains)
