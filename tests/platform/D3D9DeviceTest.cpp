@@ -318,6 +318,54 @@ TEST_F(D3D9DeviceTest, SamplerFiltersBelongToTheStageNotTheTexture)
     texture->Release();
 }
 
+// Stage 0 between yellow texels of alpha 0x40 and magenta vertices of alpha
+// 0xC0, one operation or argument changed before each quad, every quad
+// blended by its alpha: each draws as its own states say.
+TEST_F(D3D9DeviceTest, StageStatesChangedOneAtATimeEachReachTheNextDraw)
+{
+    IDirect3DTexture9* texture = MakeTexture(device, 1, 1, {0x40FFFF00});
+    ASSERT_TRUE(texture);
+    device->SetTexture(0, texture);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    const struct
+    {
+        D3DTEXTURESTAGESTATETYPE type;
+        DWORD value;
+        D3DCOLOR drawn;
+    } steps[] = {
+        {D3DTSS_COLOROP, D3DTOP_SELECTARG1, 0x40FFFF00},
+        {D3DTSS_COLOROP, D3DTOP_MODULATE, 0x40FF0000},
+        {D3DTSS_COLORARG2, D3DTA_TEXTURE, 0x40FFFF00},
+        {D3DTSS_COLORARG1, D3DTA_DIFFUSE, 0x40FF0000},
+        {D3DTSS_ALPHAOP, D3DTOP_MODULATE, 0x30FF0000},
+        {D3DTSS_ALPHAARG2, D3DTA_TEXTURE, 0x10FF0000},
+        {D3DTSS_ALPHAARG1, D3DTA_DIFFUSE, 0x30FF0000},
+    };
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        device->SetTextureStageState(0, steps[i].type, steps[i].value);
+        const float x = 10.0f * static_cast<float>(i);
+        DrawQuad(device, x, 0, x + 10, 10, 0, 0xC0FF00FF);
+    }
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+    TestFrame frame = w.Read();
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        EXPECT_TRUE(ColorNear(frame.At(10 * static_cast<int>(i) + 5, 5),
+                              Blend(steps[i].drawn, kBackground)))
+            << "after step " << i;
+    }
+}
+
 TEST_F(D3D9DeviceTest, TexturedLitTriangleFromBuffersAndALightSwitchedOff)
 {
     SetPerspective();
