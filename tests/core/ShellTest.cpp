@@ -169,3 +169,24 @@ TEST_F(ShellTest, ActiveWindowPullsThePointerToItsCentreEveryFrameWhereverItIs)
     }
     g_mainWindow = nullptr;
 }
+
+TEST_F(ShellTest, ActiveFramesWithoutAnOpenMainWindowLeaveThePointerAlone)
+{
+    // No main window, as when the window could not be created, then one the
+    // default close handling has closed but that is not yet destroyed.
+    TestWindow closed(800, 600, false);
+    DefWindowProcA(closed.window, WM_CLOSE, 0, 0);
+    g_windowActive = true;
+    MSG msg = {};
+    DWORD stamp = 0;
+    for (HWND window : {HWND(nullptr), closed.window})
+    {
+        g_mainWindow = window;
+        const int moves = TestGetCursorMoves();
+        while (MainLoopPass(msg, stamp) != LoopPass::Frame)
+        {
+        }
+        EXPECT_EQ(TestGetCursorMoves(), moves) << "closed window " << (window != nullptr);
+    }
+    g_mainWindow = nullptr;
+}

@@ -64,9 +64,17 @@ TEST(IntersectionTest, SegmentThroughAnEdgeOrACornerHits)
 
 TEST(IntersectionTest, PointInTriangleAndSmallerRoot)
 {
-    EXPECT_TRUE(PointInTriangle(Vector3(10.0f / 3, 0, 10.0f / 3), kA, kB, kC));
-    EXPECT_FALSE(PointInTriangle(Vector3(6, 0, 6), kA, kB, kC));
-    EXPECT_FALSE(PointInTriangle(Vector3(-0.1f, 0, 2), kA, kB, kC));
+    // The triangle where it is and moved off the origin: its centroid is
+    // inside, a point beyond any one of its edges is not.
+    for (const Vector3& shift : {Vector3(0, 0, 0), Vector3(5, 2, -3)})
+    {
+        SCOPED_TRACE(shift.x);
+        const Vector3 a = kA + shift, b = kB + shift, c = kC + shift;
+        EXPECT_TRUE(PointInTriangle(shift + Vector3(10.0f / 3, 0, 10.0f / 3), a, b, c));
+        EXPECT_FALSE(PointInTriangle(shift + Vector3(6, 0, 6), a, b, c));
+        EXPECT_FALSE(PointInTriangle(shift + Vector3(-0.1f, 0, 2), a, b, c));
+        EXPECT_FALSE(PointInTriangle(shift + Vector3(2, 0, -0.1f), a, b, c));
+    }
 
     float root = 123.0f;
     EXPECT_TRUE(SolveQuadratic(1, 0, -4, root));

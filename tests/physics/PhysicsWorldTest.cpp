@@ -382,10 +382,12 @@ TEST_F(PhysicsTest, RigidBodyShapesStayWhereTheyWerePutAndCollide)
     EXPECT_NEAR(crate->GetPosition().y, 0.0f, kRestTolerance);
     EXPECT_NEAR(crate->GetQuaternion().y, std::sin(0.25f), 1e-3f) << "(x, y, z, w) order";
 
-    // Shut down, the world is gone; a body still held lets go harmlessly.
+    // Destroying one body drops that body alone from the list. Shut down,
+    // the world is gone; a body still held lets go harmlessly.
     SmartPtr<RigidBody> held = crate;
     Physics::Instance()->DestroyBody(crate);
-    EXPECT_EQ(Physics::Instance()->bodies.size(), 1u);
+    const std::vector<SmartPtr<RigidBody>>& bodies = Physics::Instance()->bodies;
+    EXPECT_TRUE(bodies.size() == 1 && bodies[0] == wheel);
     Physics::Instance()->Shutdown();
     EXPECT_EQ(Physics::Instance()->GetWorld(), nullptr);
     held = nullptr;

@@ -1,5 +1,6 @@
 // The lightmap layout shared by the bake and the load: sizes, projection
-// planes and coordinates; and the blur of a baked map.
+// planes and coordinates; the plane points the bake lights; and the blur of a
+// baked map.
 #include "scene/LevelTriangle.h"
 #include "scene/Lightmaps.h"
 
@@ -88,6 +89,33 @@ TEST(LightmapTest, CoordinatesSpanTheMapFromThePlanesTexelOffset)
     // A triangle without area has no plane to lie on.
     LightmapLayout layout;
     EXPECT_FALSE(LayOutLightmap(MakeTriangle({0, 0, 0}, {1, 0, 0}, {2, 0, 0}), layout));
+}
+
+// The texels' points lie on the triangle's plane, also a tilted plane away
+// from the origin, straight above the u and v asked for.
+TEST(LightmapTest, PointAtLiesOnThePlaneAtTheGivenUAndV)
+{
+    const struct
+    {
+        int plane;
+        Vector3 normal;
+        float d;
+    } cases[] = {
+        {0, {3, 1, 2}, 4.0f},
+        {1, {1, 3, -2}, -2.5f},
+        {2, {-2, 1, 3}, 7.0f},
+    };
+    for (const auto& c : cases)
+    {
+        Vector3 n = c.normal;
+        n.Normalize();
+        LightmapLayout layout;
+        layout.plane = c.plane;
+        const Vector3 p = layout.PointAt(1.5f, -2.0f, c.d, n);
+        EXPECT_EQ(layout.U(p), 1.5f) << c.plane;
+        EXPECT_EQ(layout.V(p), -2.0f) << c.plane;
+        EXPECT_NEAR(p.Dot(n), c.d, 1e-4f) << c.plane;
+    }
 }
 
 TEST(LightmapTest, BlurWeighsTheTexelsFromTwoBeforeToOneAfterAndLeavesTheBorder)

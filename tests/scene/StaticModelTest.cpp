@@ -162,6 +162,14 @@ TEST_F(StaticModelTest, MoveAndZeroRadiiGoThroughWalls)
         move ? model->Move(1.0f) : model->Update(1.0f);
         EXPECT_TRUE(model->position == Vector3(4, 0, 0)) << move;
     }
+    for (Vector3 radii : {Vector3(0.5f, 0, 0.5f), Vector3(0, 0.5f, 0.5f), Vector3(0.5f, 0.5f, 0)})
+    {
+        SmartPtr<StaticModel> model = Ball(Vector3(4, 1, 0));
+        model->radii = radii;
+        model->Update(1.0f);
+        EXPECT_TRUE(model->position == Vector3(4, 1, 0)) << radii.x << radii.y << radii.z;
+        EXPECT_TRUE(model->velocity == Vector3(4, 1, 0));
+    }
 }
 
 TEST_F(StaticModelTest, AModelFileThatCannotBeLoadedGivesTheCachedDummyAndStillMoves)
