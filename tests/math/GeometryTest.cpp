@@ -37,8 +37,16 @@ TEST(BoundingBoxTest, FitSpanAndClosedIntersection)
 
     BoundingBox unit(Vector3(0, 0, 0), Vector3(1, 1, 1));
     EXPECT_TRUE(unit.Intersects(BoundingBox(Vector3(1, 1, 1), Vector3(2, 2, 2))));
-    EXPECT_FALSE(unit.Intersects(BoundingBox(Vector3(1.001f, 0, 0), Vector3(2, 1, 1))));
-    EXPECT_FALSE(unit.Intersects(BoundingBox(Vector3(0, -3, 0), Vector3(1, -0.5f, 1))));
+    // Apart along one axis alone, on either side, is apart.
+    for (Vector3 shift : {Vector3(1.001f, 0, 0), Vector3(0, 1.001f, 0), Vector3(0, 0, 1.001f)})
+    {
+        for (float side : {-1.0f, 1.0f})
+        {
+            const BoundingBox apart(shift * side, Vector3(1, 1, 1) + shift * side);
+            EXPECT_FALSE(unit.Intersects(apart)) << shift.x << shift.y << shift.z << side;
+            EXPECT_FALSE(apart.Intersects(unit)) << shift.x << shift.y << shift.z << side;
+        }
+    }
     EXPECT_TRUE(unit.Intersects(BoundingBox(Vector3(-5, -5, -5), Vector3(5, 5, 5))));
 }
 

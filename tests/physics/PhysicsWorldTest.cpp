@@ -135,7 +135,7 @@ TEST_F(PhysicsTest, DroppedBoxesSettleOnTheGroundAndOnStaticBoxesAndStay)
 
 // A crate falling at 16 units per second ends a 30 ms frame deep in the
 // ground; a 1 ms frame after it pushes it out no faster than a contact may
-// correct (without the limit, at some 37 units per second).
+// correct, a unit a second (without the limit, at some 37 units per second).
 TEST_F(PhysicsTest, AShortFrameAfterALongOnePushesAnOverlapOutSlowly)
 {
     PhysicsBox* box =
@@ -146,7 +146,7 @@ TEST_F(PhysicsTest, AShortFrameAfterALongOnePushesAnOverlapOutSlowly)
     Frame(1);
     const double rise = dBodyGetLinearVel(box->body)[1];
     EXPECT_GT(rise, 0.0);
-    EXPECT_LE(rise, Physics::kMaxCorrectingSpeed + 1e-4);
+    EXPECT_LE(rise, 1.0 + 1e-4);
 }
 
 // Contacts of one collision pass, counted on the bodies before the step: a

@@ -181,6 +181,18 @@ TEST(D3D9DeviceBackBuffer, DrawsAndPresentsAtTheWindowSizeAndAtAnother)
     }
 }
 
+// A back buffer may be as wide or as tall as the largest texture side, and
+// not one pixel more.
+TEST(D3D9DeviceBackBuffer, EachSideMayReachTheLargestTextureSide)
+{
+    const UINT sizes[][3] = {{8192, 16, 1}, {16, 8192, 1}, {8193, 16, 0}, {16, 8193, 0}};
+    for (const UINT* size : sizes)
+    {
+        DeviceWindow w(800, 600, size[0], size[1]);
+        EXPECT_EQ(w.device != nullptr, size[2] == 1) << size[0] << " by " << size[1];
+    }
+}
+
 TEST_F(D3D9DeviceTest, ClearResetsDepthEvenWithDepthWritesOffAndEqualDepthPasses)
 {
     DrawQuad(device, 0, 0, 100, 100, 0.2f, 0xFFFF0000);
@@ -1012,10 +1024,15 @@ TEST_F(D3D9DeviceTest, RefusesEmptyBuffersBadFormatsAndUnknownStates)
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3DERR_INVALIDCALL);
     device->SetStreamSource(0, nullptr, 0, 0);
     vb->Release();
-    // An index past the vertices the caller gave is refused, not read.
+    // An index past the vertices the caller gave is refused, not read; so
+    // are indices in a format that is no index format.
     device->SetFVF(kScreenFvf);
     const uint16_t indices[3] = {0, 1, 9};
     EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 1, indices, D3DFMT_INDEX16,
+                                             quad, sizeof(ScreenVertex)),
+              D3DERR_INVALIDCALL);
+    const uint16_t inRange[3] = {0, 1, 2};
+    EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 1, inRange, D3DFMT_A8R8G8B8,
                                              quad, sizeof(ScreenVertex)),
               D3DERR_INVALIDCALL);
     // A state past the last one the layer knows is refused, not stored.
