@@ -26,14 +26,14 @@ protected:
 
     // Width and height 0 take the file's, rounded up to powers of two.
     HRESULT Load(const std::string& path, D3DFORMAT format = D3DFMT_UNKNOWN, UINT width = 0,
-                 UINT height = 0)
+                 UINT height = 0, D3DCOLOR colorKey = 0)
     {
         if (texture)
             texture->Release();
         texture = nullptr;
         return D3DXCreateTextureFromFileExA(w.device, path.c_str(), width, height, 0, 0, format,
-                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                            nullptr, &texture);
+                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, colorKey,
+                                            nullptr, nullptr, &texture);
     }
 
     D3DSURFACE_DESC Desc(UINT level = 0)
@@ -101,6 +101,19 @@ TEST_F(TextureFileTest, PngWithAlphaRoundsUpToPowersOfTwoWithAFullChain)
     // The resampled corners keep the source's corner pixels, alpha included.
     EXPECT_TRUE(ColorNear(pixels[0], source[0], 1));
     EXPECT_TRUE(ColorNear(pixels.back(), source.back(), 1));
+}
+
+// Pixels of the colour key's colour become transparent black, and only they.
+TEST_F(TextureFileTest, TheColourKeysPixelsAloneTurnTransparent)
+{
+    std::vector<uint32_t> source = Pattern(4, 4, 0xFF);
+    ASSERT_TRUE(WritePng(folder.File("key.png"), 4, 4, source, false));
+    ASSERT_EQ(Load(folder.File("key.png"), D3DFMT_UNKNOWN, 0, 0, source[5]), D3D_OK);
+    EXPECT_EQ(Desc().Format, D3DFMT_A8R8G8B8);
+    std::vector<uint32_t> pixels = Pixels();
+    ASSERT_EQ(pixels.size(), source.size());
+    for (size_t i = 0; i < pixels.size(); ++i)
+        EXPECT_EQ(pixels[i], i == 5 ? 0u : source[i]) << i;
 }
 
 // Resampling is bilinear with pixel centres aligned: target pixel i along an

@@ -8,6 +8,7 @@
 #include "scene/Terrain.h"
 #include "support/SceneFixture.h"
 #include "video/Model.h"
+#include "video/ResourceManager.h"
 
 #include <cmath>
 
@@ -210,6 +211,16 @@ TEST_F(ScenePixelTest, SkyBoxSurroundsTheCameraWithEachFaceWhereItBelongs)
         EXPECT_TRUE(ColorNear(Centre(frame), turn.colour, 4))
             << "yaw " << turn.yaw << " pitch " << turn.pitch;
     }
+
+    // A face given its own texture shows it; faces past the six are ignored.
+    Texture* green = ResourceManager::Instance().GetTexture("data/textures/skybk.bmp");
+    sky->SetFaceTexture(0, green);
+    sky->SetFaceTexture(-1, nullptr);
+    sky->SetFaceTexture(6, nullptr);
+    camera->pitch = 0;
+    camera->yaw = 0;
+    camera->AddYaw(0);
+    EXPECT_TRUE(ColorNear(Centre(Draw()), 0xFF00FF00, 4));
 
     // Texture coordinates stop 1/512 short of every edge; every vertex is white.
     for (const SkyBoxVertex& v : SkyBoxVertices)

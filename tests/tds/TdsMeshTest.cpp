@@ -145,22 +145,31 @@ TEST(TdsMesh, TangentsFollowTheTextureAxes)
     std::vector<uint32_t> masks;
     for (uint32_t side = 0; side < 6; ++side)
         masks.insert(masks.end(), {1u << side, 1u << side});
-    TdsMesh mesh = CubeMesh(masks);
-    mesh.Optimize(2);
-    // u = x + z / 2, v = y + z / 4: on the z sides u runs along x; on the x
-    // sides along (0, -1/2, 2).
-    TdsVector xSide = TdsVector::Normalize(TdsVector(0.0f, -0.5f, 2.0f));
-    for (uint32_t v = 0; v < mesh.GetVertexCount(); ++v)
+    // The unit cube, then the cube moved off the origin: moving it changes no
+    // tangent.
+    for (float shift : {0.0f, 3.0f})
     {
-        const TdsVector& n = mesh.GetNormal(v);
-        if (std::fabs(n.z) > 0.5f)
+        tds_samples::Cube cube = tds_samples::MakeCube();
+        for (size_t i = 0; i < cube.positions.size(); ++i)
+            cube.positions[i] += shift * static_cast<float>(i % 3 + 1);
+        TdsMesh mesh = BuildMesh(cube.positions, cube.faces, masks);
+        mesh.Optimize(2);
+        // u = x + z / 2, v = y + z / 4: on the z sides u runs along x; on the
+        // x sides along (0, -1/2, 2).
+        TdsVector xSide = TdsVector::Normalize(TdsVector(0.0f, -0.5f, 2.0f));
+        for (uint32_t v = 0; v < mesh.GetVertexCount(); ++v)
         {
-            ExpectVector(mesh.GetTangent(v), 1, 0, 0);
-            TdsVector b = TdsVector::Normalize(TdsVector::Cross(TdsVector(1, 0, 0), n));
-            ExpectVector(mesh.GetBinormal(v), b);
+            SCOPED_TRACE(shift);
+            const TdsVector& n = mesh.GetNormal(v);
+            if (std::fabs(n.z) > 0.5f)
+            {
+                ExpectVector(mesh.GetTangent(v), 1, 0, 0);
+                TdsVector b = TdsVector::Normalize(TdsVector::Cross(TdsVector(1, 0, 0), n));
+                ExpectVector(mesh.GetBinormal(v), b);
+            }
+            if (std::fabs(n.x) > 0.5f)
+                ExpectVector(mesh.GetTangent(v), xSide);
         }
-        if (std::fabs(n.x) > 0.5f)
-            ExpectVector(mesh.GetTangent(v), xSide);
     }
 }
 

@@ -349,6 +349,13 @@ TEST_F(ModelFileTest, BoneLinksThatCloseALoopAreRejected)
     ASSERT_EQ(tree->ImportFrom(reader, "tree.3ds"), 0);
     EXPECT_EQ(tree->boneCount, 3);
     EXPECT_EQ(tree->rootBone, 0);
+
+    // So is a loop back to the root, where every bone has one parent.
+    b->AddChild(root);
+    SmartPtr<Model> ring = new Model();
+    ASSERT_EQ(ring->ImportFrom(reader, "ring.3ds"), 0);
+    EXPECT_EQ(ring->boneCount, 0);
+    b->RemoveChild(root);
 }
 
 TEST_F(ModelFileTest, WeightFileFillsFourSlotsOnEveryVertexOfTheSharedPosition)
