@@ -129,13 +129,13 @@ TEST_F(LogFileTest, TruncatesOrAppendsAndWritesAtOnce)
     file->SetFileName(path.c_str());
     file->Open();
     file->Write("new\n");
+    file->Open(); // already open: nothing happens, nothing is truncated
     // Unbuffered: the text is in the file before any close.
     EXPECT_EQ(Read(path), "new\n");
     file->Close();
 
     file->SetAppend(true);
     file->Open();
-    file->Open(); // already open: nothing happens
     file->Write("more\n");
     file->Close();
     EXPECT_EQ(Read(path), "new\nmore\n");

@@ -43,6 +43,15 @@ TEST_F(PhysicsTest, LevelFileLinesBecomeBoxesAndBadLinesAreSkippedWithTheirNumbe
     const std::string wall = BoxModel("wall.3ds", Vector3(-4, 0, -0.5f), Vector3(4, 3, 0.5f));
     const float kPi = 3.1415927f;
     const std::string longName(250, 'n');
+    // The crate's path padded with "./" and "/" to 199 characters, the longest
+    // name taken.
+    std::string longest = crate.substr(0, crate.rfind('/') + 1);
+    while (longest.size() + crate.size() - crate.rfind('/') + 1 <= 199)
+        longest += "./";
+    if (longest.size() + crate.size() - crate.rfind('/') - 1 < 199)
+        longest += "/";
+    longest += crate.substr(crate.rfind('/') + 1);
+    ASSERT_EQ(longest.size(), 199u);
     struct Case
     {
         const char* name;
@@ -88,8 +97,9 @@ TEST_F(PhysicsTest, LevelFileLinesBecomeBoxesAndBadLinesAreSkippedWithTheirNumbe
          {"line 1 has fewer than five fields", "line 2 has fewer than five fields"}},
         // Cut at 199 characters, the name's last digit would be read as x.
         {"names longer than 199 characters",
-         longName + " 1 2 0 0\n" + crate + " 3 4 0 0\n" + std::string(199, 'n') + "5 1 2 0 0\n",
-         {{{3, 1, 4}, 0, false}},
+         longName + " 1 2 0 0\n" + crate + " 3 4 0 0\n" + std::string(199, 'n') + "5 1 2 0 0\n" +
+             longest + " 7 8 0 0\n",
+         {{{3, 1, 4}, 0, false}, {{7, 1, 8}, 0, false}},
          {"line 1 has a model name longer than 199 characters",
           "line 3 has a model name longer than 199 characters"}},
         {"fields that are not numbers",

@@ -319,7 +319,14 @@ TEST_F(D3D9DeviceTest, SamplerFiltersBelongToTheStageNotTheTexture)
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
     DrawQuad(device, 0, 20, 64, 28, 0, 0xFFFFFFFF);
+    // A coordinate set the vertices lack reads as (0, 0): the first texel all
+    // over.
+    device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1);
+    DrawQuad(device, 0, 30, 64, 38, 0, 0xFFFFFFFF);
+    device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
     TestFrame frame = w.Read();
+    for (int x : {5, 33, 60})
+        EXPECT_TRUE(ColorNear(frame.At(x, 34), 0xFF000000)) << x;
     EXPECT_TRUE(ColorNear(frame.At(31, 4), 0xFF000000));
     EXPECT_TRUE(ColorNear(frame.At(32, 4), 0xFFFFFFFF));
     // Linear: half way between the texel centres at the middle.

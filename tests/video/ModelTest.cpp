@@ -299,6 +299,20 @@ TEST_F(ModelFileTest, BindPoseRotatesByTheKeyframesAxisAndAngle)
     EXPECT_TRUE(q == Vector3(1, 2, 8));
 }
 
+// Keyframe nodes one after the other at one level are siblings.
+TEST_F(ModelFileTest, KeyframeNodesInARowAtOneLevelAreSiblings)
+{
+    std::string file = Save("row.3ds", BonedFile({"BoneRoot", "BoneA", "BoneB"},
+                                                 {{"BoneRoot", -1}, {"BoneA", 0}, {"BoneB", 0}}));
+    SmartPtr<Model> model = new Model();
+    ASSERT_EQ(model->Import3DS(file.c_str()), 0);
+    ASSERT_EQ(model->boneCount, 3);
+    ASSERT_EQ(model->bones[0].childCount, 2);
+    EXPECT_EQ(model->bones[0].children[0], &model->bones[1]);
+    EXPECT_EQ(model->bones[0].children[1], &model->bones[2]);
+    EXPECT_EQ(model->bones[1].childCount, 0);
+}
+
 // A keyframe node that names a mesh a second time cannot hang it under its own
 // descendant: the file still gives a tree.
 TEST_F(ModelFileTest, RepeatedKeyframeNodesStillGiveABoneTree)
