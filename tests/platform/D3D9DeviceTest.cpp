@@ -834,9 +834,17 @@ TEST_F(D3D9DeviceTest, ViewportsUpToTheTargetsEdgesAreTakenAndNoneBeyond)
     }
 
     // The last one taken still holds: a clear covers it and nothing else.
+    // Rectangles given clear only where they lie within it.
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    const D3DRECT rects[2] = {{90, 40, 120, 60}, {200, 100, 210, 110}};
+    device->Clear(2, rects, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
     TestFrame frame = w.Read();
-    EXPECT_TRUE(ColorNear(frame.At(100, 50), 0xFFFF0000));
+    EXPECT_TRUE(ColorNear(frame.At(110, 55), 0xFF00FF00));
+    EXPECT_TRUE(ColorNear(frame.At(205, 105), 0xFF00FF00));
+    EXPECT_TRUE(ColorNear(frame.At(95, 45), kBackground));
+    EXPECT_TRUE(ColorNear(frame.At(121, 55), 0xFFFF0000));
+    EXPECT_TRUE(ColorNear(frame.At(205, 111), 0xFFFF0000));
+    EXPECT_TRUE(ColorNear(frame.At(100, 60), 0xFFFF0000));
     EXPECT_TRUE(ColorNear(frame.At(w.width - 1, w.height - 1), 0xFFFF0000));
     EXPECT_TRUE(ColorNear(frame.At(99, 50), kBackground));
     EXPECT_TRUE(ColorNear(frame.At(100, 49), kBackground));

@@ -1,6 +1,7 @@
 #include "platform/DirectSound.h"
 
 #include "support/AudioFixture.h"
+#include "support/TestWindow.h"
 
 #include <cstring>
 
@@ -215,6 +216,13 @@ TEST_F(DirectSoundTest, RejectsFormatsAndSizesItCannotPlay)
     lying.nBlockAlign = 2;
     IDirectSoundBuffer* buffer = nullptr;
     EXPECT_TRUE(FAILED(Create(device, &lying, 4096, &buffer)));
+
+    // Cooperative levels: normal and above, on a window.
+    TestWindow window(200, 100, false);
+    EXPECT_EQ(device->SetCooperativeLevel(window.window, DSSCL_NORMAL), DS_OK);
+    EXPECT_EQ(device->SetCooperativeLevel(window.window, DSSCL_PRIORITY), DS_OK);
+    EXPECT_EQ(device->SetCooperativeLevel(window.window, 0), DSERR_INVALIDPARAM);
+    EXPECT_EQ(device->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DSERR_INVALIDPARAM);
 }
 
 TEST_F(DirectSoundTest, PrimaryFormatSetsTheDeviceOutputAndSecondDeviceIsRefused)

@@ -194,8 +194,9 @@ TEST_F(LevelPixelTest, BakeTakesTheLightsFromThePlaneUpToTheirRangeInFront)
         float height;
         bool lit;
     } cases[] = {{0.0f, true}, {0.5f, true}, {10.0f, true}, {10.5f, false}, {-0.5f, false}};
+    // The floor is a unit triangle facing up, 2 above the origin.
     LevelFile file;
-    file.Triangle(Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(1, 0, 0)); // facing up
+    file.Triangle(Vector3(0, 2, 0), Vector3(0, 2, 1), Vector3(1, 2, 0));
     for (const auto& c : cases)
     {
         ClearMainGraph();
@@ -204,7 +205,7 @@ TEST_F(LevelPixelTest, BakeTakesTheLightsFromThePlaneUpToTheirRangeInFront)
         light->kind = Light::kPoint;
         light->range = 10;
         light->colour = Color3(1, 1, 1);
-        light->position = Vector3(0.25f, c.height, 0.25f);
+        light->position = Vector3(0.25f, 2 + c.height, 0.25f);
         level->BuildLightmaps();
         Texture* lightmap = WalkTriangles(level->GetOctree())[0].triangle->lightmap.Get();
         EXPECT_EQ(bool(lightmap), c.lit) << "light at height " << c.height;
@@ -216,9 +217,9 @@ TEST_F(LevelPixelTest, BakeTakesTheLightsFromThePlaneUpToTheirRangeInFront)
         const uint32_t* texels = static_cast<const uint32_t*>(lightmap->Lock());
         ASSERT_NE(texels, nullptr);
         const Vector3 up(0, 1, 0);
-        EXPECT_TRUE(ColorNear(texels[3], light->Illuminate(Vector3(0.375f, 0, 0), up).ToARGB(), 1));
+        EXPECT_TRUE(ColorNear(texels[3], light->Illuminate(Vector3(0.375f, 2, 0), up).ToARGB(), 1));
         EXPECT_TRUE(
-            ColorNear(texels[3 * 8], light->Illuminate(Vector3(0, 0, 0.375f), up).ToARGB(), 1));
+            ColorNear(texels[3 * 8], light->Illuminate(Vector3(0, 2, 0.375f), up).ToARGB(), 1));
         lightmap->Unlock();
     }
     SetWindowTextA(g_mainWindow, "Tolvi output");

@@ -191,6 +191,16 @@ TEST(TdsImportTest, SwapsYAndZFlipsVReversesCornersAndKeepsEachFacesMaterial)
         EXPECT_EQ(triangle.material, expected[t].material) << t;
         EXPECT_TRUE(triangle.normal == Vector3(0, 1, 0)) << t;
     }
+
+    // A face with any one corner past the vertices, as a mesh made in code
+    // may have, is left out.
+    TdsMesh* made = reader.GetMesh(0);
+    made->GetTriangle(0).a = 99;
+    made->GetTriangle(1).b = 99;
+    made->GetTriangle(2).c = 99;
+    ImportedMesh kept = ImportTdsMesh(reader, *made);
+    ASSERT_EQ(kept.triangles.size(), 1u);
+    EXPECT_EQ(kept.triangles[0].material, 1);
 }
 
 // Mended: faces that no face-material chunk listed vanished once the mesh
