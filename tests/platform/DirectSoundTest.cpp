@@ -21,11 +21,11 @@ WAVEFORMATEX Pcm(int channels, int rate, int bits = 16)
 }
 
 HRESULT Create(IDirectSound8* device, WAVEFORMATEX* format, DWORD bytes,
-               IDirectSoundBuffer** buffer)
+               IDirectSoundBuffer** buffer, DWORD descSize = sizeof(DSBUFFERDESC))
 {
     DSBUFFERDESC desc;
     memset(&desc, 0, sizeof(desc));
-    desc.dwSize = sizeof(desc);
+    desc.dwSize = descSize;
     desc.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_GETCURRENTPOSITION2;
     desc.dwBufferBytes = bytes;
     desc.lpwfxFormat = format;
@@ -216,6 +216,13 @@ TEST_F(DirectSoundTest, RejectsFormatsAndSizesItCannotPlay)
     lying.nBlockAlign = 2;
     IDirectSoundBuffer* buffer = nullptr;
     EXPECT_TRUE(FAILED(Create(device, &lying, 4096, &buffer)));
+
+    // A description as long as one with 32-bit pointers will do; a shorter one
+    // will not.
+    WAVEFORMATEX format = Pcm(2, 44100);
+    EXPECT_TRUE(FAILED(Create(device, &format, 4096, &buffer, 35)));
+    ASSERT_EQ(Create(device, &format, 4096, &buffer, 36), DS_OK);
+    buffer->Release();
 
     // Cooperative levels: normal and above, on a window.
     TestWindow window(200, 100, false);

@@ -330,6 +330,20 @@ TEST_F(VideoTest, TestCubeCopiesAreItsAnimationThreeHundredthsOfASecondApart)
     TestSetClock(1000);
     Timer::Instance()->Initialize();
     const std::vector<uint32_t> firstCopy0 = draw(1000, D3DCMP_LESS, 0x20);
+    {
+        // Not yet turned, copy 0 is the cube of side 2 about (0, 5, 0): down
+        // the middle, its top edges lie 3 and 5 ahead under the start-up
+        // projection (1.6 rad).
+        const TestFrame frame = Read();
+        const float ys = 1.0f / std::tan(0.8f);
+        for (float ahead : {3.0f, 5.0f})
+        {
+            const int y = static_cast<int>((1.0f - ys / ahead) * 0.5f * frame.height);
+            EXPECT_TRUE(ColorNear(frame.At(frame.width / 2, y), 0xFFFFFFFF) ||
+                        ColorNear(frame.At(frame.width / 2, y + 1), 0xFFFFFFFF))
+                << ahead;
+        }
+    }
     const std::vector<uint32_t> firstCopy1 = draw(1000, D3DCMP_GREATER, 0xA0);
     const std::vector<uint32_t> laterCopy0 = draw(1030, D3DCMP_LESS, 0x20);
     TestUseRealClock();
