@@ -332,16 +332,19 @@ TEST_F(VideoTest, TestCubeCopiesAreItsAnimationThreeHundredthsOfASecondApart)
     const std::vector<uint32_t> firstCopy0 = draw(1000, D3DCMP_LESS, 0x20);
     {
         // Not yet turned, copy 0 is the cube of side 2 about (0, 5, 0): down
-        // the middle, its top edges lie 3 and 5 ahead under the start-up
-        // projection (1.6 rad).
+        // the middle, its top and bottom edges lie 3 and 5 ahead under the
+        // start-up projection (1.6 rad).
         const TestFrame frame = Read();
         const float ys = 1.0f / std::tan(0.8f);
-        for (float ahead : {3.0f, 5.0f})
+        for (float up : {1.0f, -1.0f})
         {
-            const int y = static_cast<int>((1.0f - ys / ahead) * 0.5f * frame.height);
-            EXPECT_TRUE(ColorNear(frame.At(frame.width / 2, y), 0xFFFFFFFF) ||
-                        ColorNear(frame.At(frame.width / 2, y + 1), 0xFFFFFFFF))
-                << ahead;
+            for (float ahead : {3.0f, 5.0f})
+            {
+                const int y = static_cast<int>((1.0f - up * ys / ahead) * 0.5f * frame.height);
+                EXPECT_TRUE(ColorNear(frame.At(frame.width / 2, y), 0xFFFFFFFF) ||
+                            ColorNear(frame.At(frame.width / 2, y + 1), 0xFFFFFFFF))
+                    << up << " " << ahead;
+            }
         }
     }
     const std::vector<uint32_t> firstCopy1 = draw(1000, D3DCMP_GREATER, 0xA0);
