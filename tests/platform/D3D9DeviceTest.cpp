@@ -834,11 +834,13 @@ TEST_F(D3D9DeviceTest, ViewportsUpToTheTargetsEdgesAreTakenAndNoneBeyond)
     }
 
     // The last one taken still holds: a clear covers it and nothing else.
-    // Rectangles given clear only where they lie within it.
+    // Rectangles given clear only where they lie within it, and one beside
+    // it clears nothing.
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
-    const D3DRECT rects[2] = {{90, 40, 120, 60}, {200, 100, 210, 110}};
-    device->Clear(2, rects, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    const D3DRECT rects[3] = {{10, 60, 50, 80}, {90, 40, 120, 60}, {200, 100, 210, 110}};
+    device->Clear(3, rects, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
     TestFrame frame = w.Read();
+    EXPECT_TRUE(ColorNear(frame.At(30, 70), kBackground));
     EXPECT_TRUE(ColorNear(frame.At(110, 55), 0xFF00FF00));
     EXPECT_TRUE(ColorNear(frame.At(205, 105), 0xFF00FF00));
     EXPECT_TRUE(ColorNear(frame.At(95, 45), kBackground));

@@ -5,6 +5,7 @@
 #include "support/ImageFiles.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <sys/stat.h>
@@ -208,6 +209,19 @@ TEST_F(TextureFileTest, OpaqueFilesOfEachKindKeepTheirPixels)
         EXPECT_EQ(Desc().Height, 4u);
         EXPECT_EQ(Pixels(), source);
     }
+
+    // A PNG of 16 bits a channel keeps each channel's high byte.
+    const uint16_t deep[6] = {0xFF00, 0x8000, 0x0000, 0x1200, 0xAB00, 0x5600};
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = 2;
+    png.height = 1;
+    png.format = PNG_FORMAT_LINEAR_RGB;
+    ASSERT_TRUE(
+        png_image_write_to_file(&png, folder.File("deep.png").c_str(), 0, deep, 0, nullptr));
+    ASSERT_EQ(Load(folder.File("deep.png")), D3D_OK);
+    EXPECT_EQ(Pixels()[0], 0xFFFF8000u);
+    EXPECT_EQ(Pixels()[1], 0xFF12AB56u);
 
     std::vector<uint32_t> flat(16 * 16, 0xFF3C78B4);
     ASSERT_TRUE(WriteJpeg(folder.File("c.jpg"), 16, 16, flat));
