@@ -362,6 +362,9 @@ TEST_F(D3D9DeviceTest, StageStatesChangedOneAtATimeEachReachTheNextDraw)
         {D3DTSS_ALPHAARG2, D3DTA_TEXTURE, 0x10FF0000},
         {D3DTSS_ALPHAARG1, D3DTA_DIFFUSE, 0x30FF0000},
     };
+    // A new device's stage 0 modulates the colours and takes the texture's
+    // alpha; its stage 1 is off.
+    DrawQuad(device, 0, 10, 10, 20, 0, 0xC0FF00FF);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
@@ -377,6 +380,7 @@ TEST_F(D3D9DeviceTest, StageStatesChangedOneAtATimeEachReachTheNextDraw)
     device->SetTexture(0, nullptr);
     texture->Release();
     TestFrame frame = w.Read();
+    EXPECT_TRUE(ColorNear(frame.At(5, 15), Blend(0x40FF0000, kBackground)));
     for (size_t i = 0; i < std::size(steps); ++i)
     {
         EXPECT_TRUE(ColorNear(frame.At(10 * static_cast<int>(i) + 5, 5),

@@ -189,6 +189,11 @@ TEST_F(DirectSoundTest, LockedRangePlaysSilenceAndCannotBeLockedTwice)
     EXPECT_EQ(size, 400u);
     EXPECT_EQ(secondSize, 400u);
     EXPECT_NE(second, nullptr);
+    // Played through, both ends of that range are silent.
+    std::vector<int16_t> wrapped = Mix(1000);
+    EXPECT_EQ(wrapped[2 * 50], 0);
+    EXPECT_EQ(wrapped[2 * 500], 500);
+    EXPECT_EQ(wrapped[2 * 950], 0);
     buffer->Unlock(region, size, second, secondSize);
     buffer->Release();
 }

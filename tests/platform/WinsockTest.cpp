@@ -96,6 +96,18 @@ TEST(WinsockStartupTest, CallsFailBeforeStartupAndAfterTheLastCleanup)
     EXPECT_EQ(send(12345, "x", 1, 0), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
     EXPECT_EQ(closesocket(INVALID_SOCKET), SOCKET_ERROR);
+    // Stream sockets over TCP alone: another type, or another protocol, is
+    // refused.
+    const struct
+    {
+        int type;
+        int protocol;
+    } refused[] = {{2, 0}, {SOCK_STREAM, 17}};
+    for (const auto& r : refused)
+    {
+        EXPECT_EQ(socket(AF_INET, r.type, r.protocol), INVALID_SOCKET) << r.type << r.protocol;
+        EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    }
     WSACleanup();
 }
 
