@@ -1056,6 +1056,11 @@ TEST_F(D3D9DeviceTest, RefusesEmptyBuffersBadFormatsAndUnknownStates)
     EXPECT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 1, inRange, D3DFMT_A8R8G8B8,
                                              quad, sizeof(ScreenVertex)),
               D3DERR_INVALIDCALL);
+    // There are caps for the one adapter's hardware device alone.
+    D3DCAPS9 caps;
+    EXPECT_EQ(w.direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(w.direct3d->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3DERR_INVALIDCALL);
+    EXPECT_EQ(w.direct3d->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3DERR_INVALIDCALL);
     // A state past the last one the layer knows is refused, not stored.
     EXPECT_EQ(device->SetRenderState(D3DRS_COUNT, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->SetSamplerState(0, D3DSAMP_COUNT, 0), D3DERR_INVALIDCALL);

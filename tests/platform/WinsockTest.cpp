@@ -120,6 +120,19 @@ TEST_F(WinsockTest, ZeroByteReceiveTellsWhetherAConnectHasFinished)
     SOCKET client = NonBlockingConnect(port, &result);
     EXPECT_TRUE(result == 0 || WSAGetLastError() == WSAEWOULDBLOCK);
     EXPECT_TRUE(WaitConnected(client));
+    // Connected, it holds no error, and an option set reads back.
+    int value = -1;
+    int length = sizeof value;
+    EXPECT_EQ(getsockopt(client, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&value), &length),
+              0);
+    EXPECT_EQ(value, 0);
+    const int on = 1;
+    ASSERT_EQ(
+        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on),
+        0);
+    EXPECT_EQ(
+        getsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<char*>(&value), &length), 0);
+    EXPECT_NE(value, 0);
 
     // A connect that never finishes is not connected, and not would-block.
     TestSetConnectFilter([](std::string&, int&) { return false; });
