@@ -11,8 +11,7 @@ SmartPtr<Camera> MakeCamera()
 {
     SmartPtr<Camera> camera = new Camera();
     camera->aspect = 1.3333334f;
-    camera->fov = 1.0471975f;
-    camera->zoom = 1.0f;
+    camera->fov = 1.0471975f; // a new camera is not zoomed
     return camera;
 }
 
