@@ -958,6 +958,28 @@ TEST_F(D3D9DeviceTest, AlphaTestAndBlendingAsThe2DPassSetsThem)
     EXPECT_TRUE(ColorNear(frame.At(25, 5), 0xFF9191A2));
 }
 
+// A line strip joins its vertices in turn, the lines of a list go pair by
+// pair, and points land on their own pixels.
+TEST_F(D3D9DeviceTest, LinesAndPointsDrawWhereTheirVerticesLie)
+{
+    device->SetFVF(kScreenFvf);
+    auto at = [](float x, float y) { return ScreenVertex{x, y, 0, 1, 0xFFFFFFFF, 0, 0}; };
+    const ScreenVertex strip[3] = {at(10.5f, 50.5f), at(60.5f, 50.5f), at(60.5f, 90.5f)};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_LINESTRIP, 2, strip, sizeof(ScreenVertex)), D3D_OK);
+    const ScreenVertex list[4] = {at(100.5f, 20.5f), at(100.5f, 40.5f), at(120.5f, 30.5f),
+                                  at(140.5f, 30.5f)};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 2, list, sizeof(ScreenVertex)), D3D_OK);
+    const ScreenVertex points[2] = {at(200.5f, 100.5f), at(210.5f, 110.5f)};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 2, points, sizeof(ScreenVertex)), D3D_OK);
+    TestFrame frame = w.Read();
+    const int lit[][2] = {{35, 50}, {60, 70}, {100, 30}, {130, 30}, {200, 100}, {210, 110}};
+    for (const int* p : lit)
+        EXPECT_TRUE(ColorNear(frame.At(p[0], p[1]), 0xFFFFFFFF)) << p[0] << ", " << p[1];
+    const int dark[][2] = {{35, 70}, {110, 35}, {205, 105}};
+    for (const int* p : dark)
+        EXPECT_TRUE(ColorNear(frame.At(p[0], p[1]), kBackground)) << p[0] << ", " << p[1];
+}
+
 // The alpha test compares the 8-bit alpha with the integer reference, odd or
 // even: each row's quads of alpha ref - 1, ref and ref + 1 are drawn where
 // the comparison passes.

@@ -182,6 +182,13 @@ TEST_F(DirectInputTest, FocusLossLosesTheDevicesUntilTheFocusReturns)
     ASSERT_EQ(mouse->Acquire(), DI_OK);
     EXPECT_EQ(ReadKeys()[0x11], 0);
     EXPECT_EQ(ReadMouse().lX, 0);
+
+    // A hidden window has no focus to acquire with until it shows again.
+    keyboard->Unacquire();
+    ShowWindow(window.window, SW_HIDE);
+    EXPECT_EQ(keyboard->Acquire(), DIERR_OTHERAPPHASPRIO);
+    ShowWindow(window.window, SW_SHOW);
+    EXPECT_EQ(keyboard->Acquire(), DI_OK);
 }
 
 TEST_F(DirectInputTest, TypedTextArrivesAsLatin1Characters)
