@@ -22,6 +22,7 @@
 #include "support/TextFiles.h"
 #include "support/Wait.h"
 
+#include <fstream>
 #include <functional>
 
 namespace
@@ -176,6 +177,8 @@ TEST(KernelLogTest, WholeRunLogsStartUpFramesAndShutDownInOrder)
         return;
     }
     ScratchFolder folder;
+    // The log an earlier run left is replaced, not added to.
+    std::ofstream(folder.File("tolvi.log")) << "a line from an earlier run\n";
     ASSERT_EQ(WaitExit(StartFreshProcess(folder.path), std::chrono::seconds(60)), 0);
 
     std::vector<std::string> lines = ReadLines(folder.File("tolvi.log"));

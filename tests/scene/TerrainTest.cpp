@@ -88,11 +88,15 @@ TEST_F(TerrainTest, ShortFilesTinyMapsAndBadSizesNeverReadPastTheirSamples)
     EXPECT_EQ(terrain->Height(0, 2), 0.0f);
     EXPECT_NEAR(terrain->Height(100, 100), 0.0f, 1e-6f);
 
-    // A map smaller than a patch loads and has no quads.
+    // A map smaller than a patch loads and has no quads; one far shallower
+    // than it is wide has them in its first row of patches alone.
     terrain = Load(10, 10, Bumpy);
     EXPECT_EQ(terrain->heights.size(), 100u);
     EXPECT_TRUE(std::none_of(terrain->patches.begin(), terrain->patches.end(),
                              [](const TerrainPatch& p) { return p.HasQuads(); }));
+    terrain = Load(600, 10, Bumpy);
+    for (size_t i = 0; i < terrain->patches.size(); ++i)
+        EXPECT_EQ(terrain->patches[i].HasQuads(), i < 16) << i;
 
     LogCapture log;
     const int sizes[][2] = {{0, 4}, {4, 0}, {-4, 4}, {100000, 100000}};
