@@ -49,6 +49,10 @@ TEST_F(RefObjectTest, CountsFollowCopiesAndReassignment)
     second = b;
     EXPECT_EQ(a->GetRefCount(), 2);
     EXPECT_EQ(b->GetRefCount(), 1);
+    // Each pointer compares equal to what it holds and to nothing else.
+    EXPECT_TRUE(second == b && !(second == a) && first == a);
+    EXPECT_TRUE(second != a && !(second != b) && third != nullptr);
+    EXPECT_TRUE(bool(third) && !bool(SmartPtr<Tracked>()));
     third = nullptr;
     EXPECT_TRUE(!third);
     EXPECT_EQ(a->GetRefCount(), 1);
