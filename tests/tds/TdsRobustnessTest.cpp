@@ -66,6 +66,12 @@ TEST(TdsBufferReader, SeekClampsToTheSize)
     EXPECT_TRUE(reader.HasError());
     reader.Seek(0, kTdsSeekCurrent);
     EXPECT_FALSE(reader.HasError());
+    // A seek from the current position moves by the offset, up to the end.
+    reader.Seek(10, kTdsSeekStart);
+    reader.Seek(30, kTdsSeekCurrent);
+    EXPECT_EQ(reader.GetPosition(), 40u);
+    reader.Seek(70, kTdsSeekCurrent);
+    EXPECT_EQ(reader.GetPosition(), 100u);
 }
 
 // A long string is consumed through its terminator; only its head is kept.
