@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -272,6 +273,9 @@ void Physics::SortGroups()
     exactBodies.clear();
     iterativeBodies.clear();
     largestGroup = 0;
+    // Holds run out here, also those of bodies destroyed since they began.
+    for (auto hold = iterativeUntil.begin(); hold != iterativeUntil.end();)
+        hold = hold->second > worldTime ? std::next(hold) : iterativeUntil.erase(hold);
     if (!space)
         return;
     // Groups start from the bodies of the space's geoms; a body without a
@@ -326,18 +330,12 @@ bool Physics::NeedsIterative(bool now)
             iterativeUntil[body] = worldTime + kIterativeHold;
         return true;
     }
-    bool held = false;
     for (dBodyID body : groupBodies)
     {
-        auto until = iterativeUntil.find(body);
-        if (until == iterativeUntil.end())
-            continue;
-        if (until->second > worldTime)
-            held = true;
-        else
-            iterativeUntil.erase(until);
+        if (iterativeUntil.count(body) > 0)
+            return true;
     }
-    return held;
+    return false;
 }
 
 void Physics::NearCallback(void*, dGeomID o1, dGeomID o2)
