@@ -37,17 +37,18 @@ void DestroyBodies()
 {
     if (HandlesAlive())
     {
+        Physics* physics = Physics::Instance();
         for (int i = 0; i < kTankWheelsPerRow; ++i)
         {
             dJointDestroy(g_bodies.leftHinges[i]);
             dJointDestroy(g_bodies.rightHinges[i]);
             dGeomDestroy(g_bodies.leftWheelGeoms[i]);
             dGeomDestroy(g_bodies.rightWheelGeoms[i]);
-            dBodyDestroy(g_bodies.leftWheelBodies[i]);
-            dBodyDestroy(g_bodies.rightWheelBodies[i]);
+            physics->RemoveOdeBody(g_bodies.leftWheelBodies[i]);
+            physics->RemoveOdeBody(g_bodies.rightWheelBodies[i]);
         }
         dGeomDestroy(g_bodies.chassisGeom);
-        dBodyDestroy(g_bodies.chassisBody);
+        physics->RemoveOdeBody(g_bodies.chassisBody);
     }
     g_bodies = TankBodies();
     g_owner = nullptr;
@@ -56,7 +57,7 @@ void DestroyBodies()
 // A 50 kg sphere wheel at the point, hinged to the chassis about x.
 void MakeWheel(Physics* physics, const Vector3& at, dBodyID& body, dGeomID& geom, dJointID& hinge)
 {
-    body = dBodyCreate(physics->GetWorld());
+    body = physics->AddOdeBody(Physics::BodyKind::kVehicle);
     geom = dCreateSphere(physics->GetSpace(), dReal(Tank::kWheelRadius));
     dGeomSetBody(geom, body);
     dBodySetPosition(body, dReal(at.x), dReal(at.y), dReal(at.z));
@@ -163,7 +164,7 @@ void Tank::Create()
                     "to at least %g.\n",
                     kBodyModel, double(kMinChassisLength));
     }
-    g_bodies.chassisBody = dBodyCreate(physics->GetWorld());
+    g_bodies.chassisBody = physics->AddOdeBody(Physics::BodyKind::kVehicle);
     g_bodies.chassisGeom =
         dCreateBox(physics->GetSpace(), dReal(clamped.x), dReal(clamped.y), dReal(clamped.z));
     dGeomSetBody(g_bodies.chassisGeom, g_bodies.chassisBody);

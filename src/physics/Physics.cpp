@@ -128,6 +128,68 @@ void OdeDebug(int number, const char* format, va_list arguments)
 {
     std::fputs(LogOdeReport("ODE INTERNAL ERROR", number, format, arguments).c_str(), stderr);
 }
+// Keeps the first of contacts that repeat one another: the same point and
+// normal. ODE's box against box can name one point twice, and two equal rows
+// leave the exact solver a tie it fails on ("LCP internal error"). Returns the
+// count kept, moved to the front of the array.
+int DropRepeatedContacts(dContact* contacts, int count)
+{
+    constexpr dReal kSamePoint = 1e-6;
+    constexpr dReal kSameNormal = 1e-9;
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const dContactGeom& contact = contacts[i].geom;
+        bool repeated = false;
+        for (int j = 0; j < kept && !repeated; ++j)
+        {
+            const dContactGeom& earlier = contacts[j].geom;
+            repeated = std::fabs(contact.pos[0] - earlier.pos[0]) <= kSamePoint &&
+                       std::fabs(contact.pos[1] - earlier.pos[1]) <= kSamePoint &&
+                       std::fabs(contact.pos[2] - earlier.pos[2]) <= kSamePoint &&
+                       std::fabs(contact.normal[0] - earlier.normal[0]) <= kSameNormal &&
+                       std::fabs(contact.normal[1] - earlier.normal[1]) <= kSameNormal &&
+                       std::fabs(contact.normal[2] - earlier.normal[2]) <= kSameNormal;
+        }
+        if (!repeated)
+            contacts[kept++].geom = contact;
+    }
+    return kept;
+}
+
+constexpr double kGoldenRatio = 0.6180339887498949;
+
+// The surface of a contact between bodies of these kinds (kOther for the
+// ground and standing boxes, which have no body). A contact that holds a
+// dynamic box has friction proportional to its load: a crate slides on the
+// ground, on another crate and under the tank's wheels by its weight and what
+// presses on it. Every other contact (the tank on the ground or on a standing
+// box) grips with the fixed kFriction, whatever the load.
+dSurfaceParameters ContactSurface(Physics::BodyKind kind1, Physics::BodyKind kind2)
+{
+    dSurfaceParameters surface;
+    std::memset(&surface, 0, sizeof(surface));
+    surface.mode = dContactSoftCFM;
+    surface.soft_cfm = dReal(Physics::kContactCfm);
+    if (kind1 == Physics::BodyKind::kBox || kind2 == Physics::BodyKind::kBox)
+    {
+        surface.mode |= dContactApprox1;
+        surface.mu = dReal(Physics::kBoxFriction);
+    }
+    else
+    {
+        surface.mu = dReal(Physics::kFriction);
+    }
+    return surface;
+}
+
+// Sets a contact's own give and friction from `spread`, a number in [0, 1)
+// that differs from contact to contact of a step.
+void SpreadContact(dSurfaceParameters& surface, double spread)
+{
+    surface.soft_cfm *= dReal(1.0 + spread);
+    surface.mu *= dReal(1.0 + Physics::kFrictionSpread * spread);
+}
 } // namespace
 
 FrameSlices::FrameSlices(float frameTime)
@@ -178,6 +240,7 @@ void Physics::Init()
     // The iterative solver takes the constraints in an order drawn from
     // ODE's one random sequence: restarted here, each world plays out alike.
     dRandSetSeed(0);
+    spread = 0.0;
     world = dWorldCreate();
     space = dHashSpaceCreate(nullptr);
     contactGroup = dJointGroupCreate(0);
@@ -205,7 +268,7 @@ void Physics::Shutdown()
     dWorldDestroy(world);
     dCloseODE();
     ReportAllUnwritten();
-    iterativeUntil.clear();
+    records.clear();
     exactBodies.clear();
     iterativeBodies.clear();
     contactGroup = nullptr;
@@ -273,53 +336,76 @@ void Physics::SortGroups()
     exactBodies.clear();
     iterativeBodies.clear();
     largestGroup = 0;
-    // Holds run out here, also those of bodies destroyed since they began.
-    for (auto hold = iterativeUntil.begin(); hold != iterativeUntil.end();)
-        hold = hold->second > worldTime ? std::next(hold) : iterativeUntil.erase(hold);
+    // Holds run out here. Records with nothing left to keep go; the records
+    // of bodies destroyed behind Physics' back go when a body takes their
+    // place.
+    for (auto record = records.begin(); record != records.end();)
+    {
+        if (record->second.heldUntil <= worldTime)
+            record->second.heldUntil = -1.0;
+        const bool keep = record->second.owned || record->second.heldUntil >= 0.0;
+        record = keep ? std::next(record) : records.erase(record);
+    }
     if (!space)
         return;
     // Groups start from the bodies of the space's geoms; a body without a
-    // geom is reached through its joints.
+    // geom is reached through its joints, or as one its owner made.
     seenBodies.clear();
     const int geoms = dSpaceGetNumGeoms(space);
     for (int i = 0; i < geoms; ++i)
     {
         dBodyID start = dGeomGetBody(dSpaceGetGeom(space, i));
-        if (!start || !seenBodies.insert(start).second)
-            continue;
-        int joints = 0;
-        bool deep = false;
-        groupBodies.clear();
-        groupQueue.assign(1, start);
-        while (!groupQueue.empty())
-        {
-            dBodyID body = groupQueue.back();
-            groupQueue.pop_back();
-            groupBodies.push_back(body);
-            deep = deep || deepBodies.count(body) > 0;
-            const int count = dBodyGetNumJoints(body);
-            for (int j = 0; j < count; ++j)
-            {
-                dJointID joint = dBodyGetJoint(body, j);
-                if (!dJointIsEnabled(joint))
-                    continue;
-                dBodyID first = dJointGetBody(joint, 0);
-                dBodyID second = dJointGetBody(joint, 1);
-                if (!first)
-                    std::swap(first, second);
-                // Each joint once: from its first body.
-                if (body == first)
-                    ++joints;
-                dBodyID other = body == first ? second : first;
-                if (other && seenBodies.insert(other).second)
-                    groupQueue.push_back(other);
-            }
-        }
-        largestGroup = std::max(largestGroup, joints);
-        std::vector<dBodyID>& solved =
-            NeedsIterative(joints > kMaxExactGroup || deep) ? iterativeBodies : exactBodies;
-        solved.insert(solved.end(), groupBodies.begin(), groupBodies.end());
+        if (start && seenBodies.insert(start).second)
+            SortGroupFrom(start);
     }
+    // Sorting may add and drop records: the bodies are gathered first.
+    std::vector<dBodyID> unseen;
+    for (const auto& [body, record] : records)
+    {
+        if (record.owned && seenBodies.count(body) == 0)
+            unseen.push_back(body);
+    }
+    for (dBodyID body : unseen)
+    {
+        if (seenBodies.insert(body).second)
+            SortGroupFrom(body);
+    }
+}
+
+void Physics::SortGroupFrom(dBodyID start)
+{
+    int joints = 0;
+    bool deep = false;
+    groupBodies.clear();
+    groupQueue.assign(1, start);
+    while (!groupQueue.empty())
+    {
+        dBodyID body = groupQueue.back();
+        groupQueue.pop_back();
+        groupBodies.push_back(body);
+        deep = deep || deepBodies.count(body) > 0;
+        const int count = dBodyGetNumJoints(body);
+        for (int j = 0; j < count; ++j)
+        {
+            dJointID joint = dBodyGetJoint(body, j);
+            if (!dJointIsEnabled(joint))
+                continue;
+            dBodyID first = dJointGetBody(joint, 0);
+            dBodyID second = dJointGetBody(joint, 1);
+            if (!first)
+                std::swap(first, second);
+            // Each joint once: from its first body.
+            if (body == first)
+                ++joints;
+            dBodyID other = body == first ? second : first;
+            if (other && seenBodies.insert(other).second)
+                groupQueue.push_back(other);
+        }
+    }
+    largestGroup = std::max(largestGroup, joints);
+    std::vector<dBodyID>& solved =
+        NeedsIterative(joints > kMaxExactGroup || deep) ? iterativeBodies : exactBodies;
+    solved.insert(solved.end(), groupBodies.begin(), groupBodies.end());
 }
 
 bool Physics::NeedsIterative(bool now)
@@ -327,15 +413,62 @@ bool Physics::NeedsIterative(bool now)
     if (now)
     {
         for (dBodyID body : groupBodies)
-            iterativeUntil[body] = worldTime + kIterativeHold;
+            Record(body).heldUntil = worldTime + kIterativeHold;
         return true;
     }
     for (dBodyID body : groupBodies)
     {
-        if (iterativeUntil.count(body) > 0)
+        const BodyRecord* record = FindRecord(body);
+        if (record && record->heldUntil >= 0.0)
             return true;
     }
     return false;
+}
+
+Physics::BodyRecord* Physics::FindRecord(dBodyID body)
+{
+    auto found = records.find(body);
+    if (found == records.end())
+        return nullptr;
+    if (dBodyGetData(body) == &found->second)
+        return &found->second;
+    records.erase(found);
+    return nullptr;
+}
+
+Physics::BodyRecord& Physics::Record(dBodyID body)
+{
+    if (BodyRecord* record = FindRecord(body))
+        return *record;
+    BodyRecord& record = records[body];
+    dBodySetData(body, &record);
+    return record;
+}
+
+dBodyID Physics::AddOdeBody(BodyKind kind)
+{
+    if (!world)
+        return nullptr;
+    dBodyID body = dBodyCreate(world);
+    BodyRecord& record = Record(body);
+    record.kind = kind;
+    record.owned = true;
+    return body;
+}
+
+void Physics::RemoveOdeBody(dBodyID body)
+{
+    if (!world || !body)
+        return;
+    if (FindRecord(body))
+        records.erase(body);
+    dBodyDestroy(body);
+}
+
+Physics::BodyKind Physics::GetBodyKind(dBodyID body)
+{
+    const BodyRecord* record = body ? FindRecord(body) : nullptr;
+    return record ? record->kind : BodyKind::kOther;
 }
 
 void Physics::NearCallback(void*, dGeomID o1, dGeomID o2)
@@ -351,7 +484,10 @@ void Physics::NearCallback(void*, dGeomID o1, dGeomID o2)
     dContact contacts[kMaxContacts];
     memset(contacts, 0, sizeof(contacts));
     int count = dCollide(o1, o2, kMaxContacts, &contacts[0].geom, sizeof(dContact));
+    count = DropRepeatedContacts(contacts, count);
     Physics* physics = Instance();
+    const dSurfaceParameters surface =
+        ContactSurface(physics->GetBodyKind(b1), physics->GetBodyKind(b2));
     for (int i = 0; i < count; ++i)
     {
         if (b1 && b2 && contacts[i].geom.depth > dReal(kMaxExactOverlap))
@@ -359,9 +495,11 @@ void Physics::NearCallback(void*, dGeomID o1, dGeomID o2)
             physics->deepBodies.insert(b1);
             physics->deepBodies.insert(b2);
         }
-        contacts[i].surface.mode = dContactSoftCFM;
-        contacts[i].surface.mu = dReal(kFriction);
-        contacts[i].surface.soft_cfm = dReal(kContactCfm);
+        contacts[i].surface = surface;
+        // Steps through [0, 1) by the golden ratio: no two contacts of a
+        // step alike.
+        physics->spread = std::fmod(physics->spread + kGoldenRatio, 1.0);
+        SpreadContact(contacts[i].surface, physics->spread);
         dJointID joint = dJointCreateContact(physics->world, physics->contactGroup, &contacts[i]);
         // Some ODE builds name a transform's inner geom in the contact, and
         // that geom has no body: the bodies are those of the geoms handed over.

@@ -116,7 +116,20 @@ public:
     // rows and grids of crates, 1e-8 in 2 of 64, 1e-7 in none of 216; 1e-6
     // set the tank bobbing on its wheels at 0.011 units a second. Joints keep
     // ODE's default: the wheels stay on their hinges.
+    // Each contact of a step gives by this times a factor of its own between
+    // 1 and 2, and grips by its friction times one between 1 and
+    // 1 + kFrictionSpread. Contacts alike make rows that tie: the four
+    // corners of a box flat on the ground, a crate face to face with a
+    // standing one and nothing pressing them together, the tank's mirrored
+    // wheels on two crates. The exact solver meets such rows reaching their
+    // limits in the same instant, gives up and drops the forces it has not
+    // found yet. With one give and one friction for all, a crate written
+    // touching a standing one failed it 14 times in its first 3 s at frames
+    // of 3 to 9 ms and 101 times at 1 ms, and 50 of 128 drives into grids and
+    // rows of crates failed it; spread, it never failed there, and failed in
+    // 1 of 28 drives into crates pressed against a standing wall.
     static constexpr float kContactCfm = 1e-7f;
+    static constexpr float kFrictionSpread = 1e-4f;
     // Passes of the iterative solver over the contacts of a step. A 200-box
     // pile and a touching grid of 200 crates came to rest as well with 10 as
     // with 20 or 40 (sunk by 5 to 10 mm, moving less than 3 cm from 10 to
@@ -126,8 +139,25 @@ public:
     static constexpr int kIterations = 10;
     // Most contacts one pair of geoms yields in a step.
     static constexpr int kMaxContacts = 10;
-    // Friction of every contact.
+    // Friction of a contact without a dynamic box in it (the tank's wheels and
+    // chassis on the ground or on a standing box): a force that holds up to
+    // this much whatever the load, so the wheels grip, climb walls and turn
+    // the tank on the spot by slipping at the rate that force gives.
     static constexpr float kFriction = 20000.0f;
+    // Friction coefficient of a contact that holds a dynamic box (on the
+    // ground, a standing box, another box or the tank): the box slides when
+    // pushed along a surface harder than this times the force pressing it on.
+    // A fixed force would let a crate of weight 10 resist thousands: the tank
+    // could not shove a pile, its wheels pressed what they met into the
+    // ground and climbed it, and the overlaps left burst the pile upwards.
+    // Below 1 a cube slides rather than tips over its front edge when the
+    // ground brakes it or the tank pushes it below its top; wood on grass
+    // or on wood is about 0.3 to 0.6. Measured with the tank driving into
+    // touching grids of 20 by 10 and 10 by 10 crates, a grid 2.05 apart and a
+    // row of 40, at frames of 3 to 9 ms, 16 ms, 10 to 30 and 1 to 50: with
+    // 0.3, 0.5 or 0.7 at most 11 in 100 of a pile's crates rose 1.5 or
+    // tipped within a second of the touch; with 1, up to 37 in 100.
+    static constexpr float kBoxFriction = 0.5f;
     // Colour of the debug outlines: ARGB, alpha 0xF0, blue.
     static constexpr uint32_t kDebugColor = 0xF00000FF;
     // Farthest from the origin a box or the tank is placed, a model's vertex
@@ -189,10 +219,33 @@ public:
     void GetOutlines(std::vector<Outline>& outlines) const;
 
     // Handed to dSpaceCollide. Bodies joined by a joint (a wheel and its
-    // chassis) never touch; otherwise up to kMaxContacts contact joints with
-    // friction kFriction and give kContactCfm, between the bodies of o1 and
-    // o2; two bodies deeper than kMaxExactOverlap are noted for the step.
+    // chassis) never touch; otherwise up to kMaxContacts contact joints
+    // between the bodies of o1 and o2, a point that repeats another once,
+    // with friction kBoxFriction times the load when a dynamic box is one of
+    // them and kFriction otherwise and give kContactCfm, both spread per
+    // contact; two bodies deeper than kMaxExactOverlap are noted for the
+    // step.
     static void NearCallback(void* data, dGeomID o1, dGeomID o2);
+
+    // What a body is, as the owner that makes it tells: the tank's wheels and
+    // chassis, a dynamic physics box, or anything else. Its contacts'
+    // friction follows.
+    enum class BodyKind
+    {
+        kOther,
+        kVehicle,
+        kBox,
+    };
+    // A new body in the world, of the kind given, for an owner that destroys
+    // it with RemoveOdeBody, never with dBodyDestroy; null without a world.
+    // A step finds a body by its geoms and joints, or as one made here: a
+    // body made otherwise with neither is moved by each of the world steps
+    // a step of two kinds of group takes.
+    dBodyID AddOdeBody(BodyKind kind);
+    // Destroys a body made by AddOdeBody, and Physics' record of it.
+    void RemoveOdeBody(dBodyID body);
+    // The kind the body was made as; kOther for a body made otherwise.
+    BodyKind GetBodyKind(dBodyID body);
 
     // Whether the coordinate, or each of the point's, lies within kWorldBound
     // of 0; NaN does not.
@@ -244,12 +297,31 @@ private:
     dJointGroupID contactGroup = nullptr;
     int generation = 0;
     int largestGroup = 0;
+    // What Physics knows of a body: its kind, whether an owner made it through
+    // AddOdeBody, and until when it is held to the iterative solver. The
+    // body's user data points at its record, so that a body made where a
+    // destroyed one lay does not take its record over.
+    struct BodyRecord
+    {
+        BodyKind kind = BodyKind::kOther;
+        bool owned = false;
+        double heldUntil = -1.0;
+    };
+    // The body's record, or null when it has none (a stale one is dropped).
+    BodyRecord* FindRecord(dBodyID body);
+    // The body's record, made when it has none.
+    BodyRecord& Record(dBodyID body);
+    // Sorts the group joined to start (not yet seen) into a solver's list.
+    void SortGroupFrom(dBodyID start);
+    std::unordered_map<dBodyID, BodyRecord> records;
+    // Where the contacts' spread factors have got to: each contact takes the
+    // next.
+    double spread = 0.0;
     // Bodies of the step's contacts deeper than kMaxExactOverlap.
     std::unordered_set<dBodyID> deepBodies;
     // World time stepped, and until when each body is held to the iterative
     // solver.
     double worldTime = 0.0;
-    std::unordered_map<dBodyID, double> iterativeUntil;
     // The last step's bodies by the solver that stepped them.
     std::vector<dBodyID> exactBodies;
     std::vector<dBodyID> iterativeBodies;

@@ -69,7 +69,7 @@ void PhysicsBox::Load(const char* modelName, bool dynamic)
     if (dynamic)
     {
         // ODE's default mass for a new body is kept.
-        body = dBodyCreate(physics->GetWorld());
+        body = physics->AddOdeBody(Physics::BodyKind::kBox);
         dGeomSetBody(geom, body);
     }
     dGeomSetPosition(geom, dReal(position.x), dReal(position.y), dReal(position.z));
@@ -80,8 +80,7 @@ void PhysicsBox::Unload()
     if (geom && Physics::Instance()->GetWorld())
     {
         dGeomDestroy(geom);
-        if (body)
-            dBodyDestroy(body);
+        Physics::Instance()->RemoveOdeBody(body);
     }
     geom = nullptr;
     body = nullptr;

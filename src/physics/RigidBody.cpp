@@ -10,14 +10,14 @@ RigidBody::RigidBody(bool withBody)
     Physics* physics = Physics::Instance();
     generation = physics->GetGeneration();
     if (withBody && physics->GetWorld())
-        body = dBodyCreate(physics->GetWorld());
+        body = physics->AddOdeBody(Physics::BodyKind::kOther);
 }
 
 RigidBody::~RigidBody()
 {
     // A body of a world that Physics::Shutdown has destroyed is gone already.
     if (body && Physics::Instance()->IsLive(generation))
-        dBodyDestroy(body);
+        Physics::Instance()->RemoveOdeBody(body);
 }
 
 void RigidBody::SetPosition(const Vector3& p)

@@ -54,6 +54,29 @@ int SteppedIteratively(const std::vector<dBodyID>& stepped)
                                           }));
 }
 
+// Whether a geom of the physical tank touches one of the boxes.
+bool Touches(const std::vector<PhysicsBox*>& boxes)
+{
+    std::vector<dGeomID> tank = {bodies.chassisGeom};
+    tank.insert(tank.end(), std::begin(bodies.leftWheelGeoms), std::end(bodies.leftWheelGeoms));
+    tank.insert(tank.end(), std::begin(bodies.rightWheelGeoms), std::end(bodies.rightWheelGeoms));
+    dContactGeom contact;
+    dReal a[6], b[6];
+    for (dGeomID part : tank)
+    {
+        dGeomGetAABB(part, a);
+        for (const PhysicsBox* box : boxes)
+        {
+            dGeomGetAABB(box->geom, b);
+            const bool near = a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3] &&
+                              a[4] <= b[5] && b[4] <= a[5];
+            if (near && dCollide(part, box->geom, 1, &contact, sizeof(contact)) > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Holds the keys named, releases the others.
 void Hold(Tank* tank, const std::string& keys)
 {
@@ -76,6 +99,7 @@ TEST_F(TankBoxTest, ChassisAndWheelsStandOnTheBodyModelsBoxAtTheTanksPosition)
     dGeomBoxGetLengths(bodies.chassisGeom, lengths);
     EXPECT_TRUE(Of(lengths) == Vector3(3, 1, 6));
     EXPECT_TRUE(Of(dBodyGetPosition(bodies.chassisBody)) == p);
+    EXPECT_EQ(Physics::Instance()->GetBodyKind(bodies.chassisBody), Physics::BodyKind::kVehicle);
     // 5000 spread over the 3 x 1 x 6 box; 50 in each wheel's sphere.
     dMass mass;
     dBodyGetMass(bodies.chassisBody, &mass);
@@ -97,6 +121,7 @@ TEST_F(TankBoxTest, ChassisAndWheelsStandOnTheBodyModelsBoxAtTheTanksPosition)
             EXPECT_TRUE(Of(axis) == Vector3(1, 0, 0));
             dBodyGetMass(wheel, &mass);
             EXPECT_TRUE(mass.mass == 50.0 && std::fabs(mass.I[0] - 0.4 * 50 * 0.25) < 1e-9);
+            EXPECT_EQ(Physics::Instance()->GetBodyKind(wheel), Physics::BodyKind::kVehicle);
         }
     }
 
@@ -322,6 +347,46 @@ TEST_F(TankTest, DataSetTankSettlesDrivesStraightAndTurnsLeft)
     EXPECT_GT(ChassisAxis(0, 1, 0).y, 0.99f);
 }
 
+// The data set's tank driven into a crate in its way shoves it ahead along
+// the ground: a crate's friction on the ground, and on the tank's wheels and
+// chassis, is its load times Physics::kBoxFriction, so the crate slides
+// rather than being pressed into the ground and climbed. The crate is never
+// lifted or tipped over, the tank stays level and its chassis out of the crate.
+TEST_F(TankTest, ShovesACrateItMeetsAlongTheGround)
+{
+    Tank* tank = AddTank(Vector3(0, 3, 0), true);
+    PhysicsBox* crate =
+        AddBox(BoxModel("crate.3ds", Vector3(-1, 0, -1), Vector3(1, 2, 1)), true, 0.5f, 15);
+    Drive(2.0f);
+    const Vector3 start = Of(dBodyGetPosition(crate->body));
+    Hold(tank, "C");
+    float highest = 0.0f, lowestUp = 1.0f, tilt = 1.0f, deepest = 0.0f;
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        Frame(10);
+        MainSceneGraph.Update();
+        highest = std::max(highest, float(dBodyGetPosition(crate->body)[1]));
+        tilt = std::min(tilt, float(std::fabs(dBodyGetRotation(crate->body)[5])));
+        lowestUp = std::min(lowestUp, ChassisAxis(0, 1, 0).y);
+        dContactGeom contacts[Physics::kMaxContacts];
+        const int count = dCollide(bodies.chassisGeom, crate->geom, Physics::kMaxContacts, contacts,
+                                   sizeof(dContactGeom));
+        for (int i = 0; i < count; ++i)
+            deepest = std::max(deepest, float(contacts[i].depth));
+    }
+    // Where the fixed grip of every contact held a crate to the chassis's
+    // face, it was carried along, lifted 0.24 and tilted 14 degrees.
+    EXPECT_LT(highest - start.y, 0.1f) << "the crate left the ground";
+    EXPECT_GT(tilt, std::cos(0.1f)) << "the crate tipped";
+    EXPECT_NEAR(dBodyGetPosition(crate->body)[1], start.y, 0.01)
+        << "the crate is not on the ground";
+    EXPECT_GT(dBodyGetPosition(crate->body)[2] - start.z, 25.0) << "the crate was not shoved";
+    EXPECT_GT(dBodyGetPosition(crate->body)[2], dBodyGetPosition(bodies.chassisBody)[2])
+        << "the tank passed the crate";
+    EXPECT_GT(lowestUp, 0.99f) << "the tank climbed the crate";
+    EXPECT_LT(deepest, 0.3f) << "the chassis sank into the crate";
+}
+
 // Frames that each leave a remainder after a full slice, while the data set's
 // tank lands driving and a stack of crates lands where the level reader puts
 // it: the shortest remainder stepped as a slice of its own, and 1 ms, which
@@ -501,10 +566,12 @@ TEST_F(TankTest, StartSceneShowsTheObstaclesAndDrivesStraightAheadUpright)
 
 // The tank driven hard from where the game builds it into a touching grid of
 // 20 by 10 crates, at uneven frames of 3 to 9 ms, for 6 s, then left standing
-// for 10 s: it may climb the crates and roll, and it tosses crates that its
-// wheels catch, but once it has landed it is never thrown higher than crates
-// two high let it climb, no crate is thrown out or left in the air, and the
-// exact solver never fails.
+// for 10 s: it shoves the crates it meets, and the pile does not erupt: within
+// a second of the first touch at most 3 in 10 of its crates rise 1.5 or tip
+// past 30 degrees (where each contact gripped with a fixed force, the tank
+// sank into the front row and half the grid or more burst upwards). The tank
+// never rolls over nor is thrown higher than crates two high let it climb, no
+// crate is thrown out or left in the air, and the exact solver never fails.
 class TankIntoCratesTest : public TankTest, public testing::WithParamInterface<unsigned>
 {
 };
@@ -526,8 +593,10 @@ TEST_P(TankIntoCratesTest, NeitherTheTankNorACrateIsThrown)
     const std::vector<PhysicsBox*> crates = RootNodesOf<PhysicsBox>(kNodePhysicsBox);
     Hold(tank, "C");
     std::mt19937 random(GetParam());
-    float highest = 0.0f;
+    float highest = 0.0f, lowestUp = 1.0f;
     bool pushed = false;
+    int touched = -1;
+    std::vector<bool> lifted(crates.size(), false);
     for (int played = 0; played < 16000;)
     {
         if (played >= 6000)
@@ -539,11 +608,25 @@ TEST_P(TankIntoCratesTest, NeitherTheTankNorACrateIsThrown)
         // Landed from its drop by then.
         if (played >= 3000)
             highest = std::max(highest, float(dBodyGetPosition(bodies.chassisBody)[1]));
+        lowestUp = std::min(lowestUp, ChassisAxis(0, 1, 0).y);
         pushed = pushed ||
                  Physics::Instance()->GetSolver(bodies.chassisBody) == Physics::Solver::kIterative;
+        if (touched < 0 && Touches(crates))
+            touched = played;
+        for (size_t i = 0; touched >= 0 && played - touched <= 1000 && i < crates.size(); ++i)
+        {
+            const dReal* at = dBodyGetPosition(crates[i]->body);
+            lifted[i] = lifted[i] || at[1] > 1.0 + 1.5 ||
+                        std::fabs(dBodyGetRotation(crates[i]->body)[5]) < std::cos(0.5236);
+        }
     }
     EXPECT_LE(highest, 8.0f) << "the tank was thrown up";
+    EXPECT_GT(lowestUp, 0.0f) << "the tank rolled over";
     EXPECT_TRUE(pushed) << "the tank never met the grid as one large group";
+    ASSERT_GE(touched, 0) << "the tank never reached the grid";
+    EXPECT_LE(std::count(lifted.begin(), lifted.end(), true),
+              static_cast<long>(crates.size()) * 3 / 10)
+        << "the pile erupted";
     for (PhysicsBox* crate : crates)
     {
         const Vector3 at = Of(dBodyGetPosition(crate->body));

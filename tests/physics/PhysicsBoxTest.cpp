@@ -43,6 +43,7 @@ TEST_F(PhysicsTest, BoxGeomHasTheModelsSizeAndTheNodeFollowsIt)
             dBodyGetMass(box->body, &mass);
             dBodyGetMass(dBodyCreate(Physics::Instance()->GetWorld()), &fresh);
             EXPECT_TRUE(mass.mass == fresh.mass && Of(mass.I) == Of(fresh.I));
+            EXPECT_EQ(Physics::Instance()->GetBodyKind(box->body), Physics::BodyKind::kBox);
         }
         dVector3 lengths;
         dGeomBoxGetLengths(box->geom, lengths);

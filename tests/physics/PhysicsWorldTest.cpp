@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <limits>
+#include <random>
 #include <sys/resource.h>
 
 TEST(FrameSlicesTest, FrameTimeIsCutIntoTwentiethsOfASecondAndOneLastSlice)
@@ -133,6 +134,75 @@ TEST_F(PhysicsTest, DroppedBoxesSettleOnTheGroundAndOnStaticBoxesAndStay)
     EXPECT_LT(std::fabs(dBodyGetLinearVel(onGround->body)[1]), 0.01);
 }
 
+// A crate's friction is its load times Physics::kBoxFriction, on the ground
+// and on a standing box alike: pushed along with a little more than its
+// weight times that, it slides off; with a little less, it stays.
+TEST_F(PhysicsTest, ACrateSlidesWhenPushedHarderThanItsWeightTimesItsFriction)
+{
+    const std::string crate = BoxModel("crate.3ds", Vector3(-1, 0, -1), Vector3(1, 2, 1));
+    const std::string wall = BoxModel("wall.3ds", Vector3(-4, 0, -0.5f), Vector3(4, 3, 0.5f));
+    for (float base : {0.0f, 3.0f})
+    {
+        for (float share : {0.9f, 1.1f})
+        {
+            SCOPED_TRACE(testing::Message() << (base > 0 ? "on a wall, " : "on the ground, ")
+                                            << share << " of the friction");
+            ClearMainGraph();
+            RestartWorld();
+            if (base > 0)
+                AddBox(wall, false, 0, 0);
+            PhysicsBox* box = AddBox(crate, true, 0, 0, 0.0f, base);
+            Simulate(1.0f);
+            dMass mass;
+            dBodyGetMass(box->body, &mass);
+            const double push = share * Physics::kBoxFriction * mass.mass * 9.81;
+            const double before = dBodyGetPosition(box->body)[0];
+            for (int i = 0; i < 20; ++i)
+            {
+                dBodyAddForce(box->body, push, 0, 0);
+                Physics::Instance()->Step(Physics::kStepLength);
+            }
+            const double moved = dBodyGetPosition(box->body)[0] - before;
+            // A tenth of its friction left over accelerates it at 0.49 units a
+            // second squared: 0.25 in that second.
+            if (share > 1)
+                EXPECT_NEAR(moved, 0.5 * (share - 1) * Physics::kBoxFriction * 9.81, 0.03);
+            else
+                EXPECT_LT(std::fabs(moved), 1e-3);
+            EXPECT_NEAR(dBodyGetPosition(box->body)[1], base + 1.0, kRestTolerance);
+        }
+    }
+}
+
+// Where the level reader stands a falling crate beside a standing one, the
+// two touch face to face with nothing pressing them together: the crate
+// lands and rests there without the exact solver failing, at short frames
+// and uneven ones.
+TEST_F(PhysicsTest, ACrateLandingBesideAStandingOneNeverFailsTheSolver)
+{
+    const std::string crate = BoxModel("crate.3ds", Vector3(-1, 0, -1), Vector3(1, 2, 1));
+    for (int longest : {1, 9})
+    {
+        SCOPED_TRACE(testing::Message() << "frames of 1 to " << longest << " ms");
+        ClearMainGraph();
+        RestartWorld();
+        LogCapture log;
+        AddBox(crate, false, -60, -150);
+        PhysicsBox* falling = AddBox(crate, true, -58, -150);
+        std::mt19937 random(1);
+        for (int played = 0; played < 2000;)
+        {
+            const int frame = 1 + static_cast<int>(random() % static_cast<unsigned>(longest));
+            played += frame;
+            Frame(static_cast<DWORD>(frame));
+        }
+        EXPECT_EQ(log.LinesWith("LCP"), std::vector<std::string>());
+        EXPECT_TRUE(
+            VectorNear(Of(dBodyGetPosition(falling->body)), Vector3(-58, 1, -150), kRestTolerance));
+        EXPECT_LT(Of(dBodyGetLinearVel(falling->body)).Length(), 1e-3f);
+    }
+}
+
 // A crate falling at 16 units per second ends a 30 ms frame deep in the
 // ground; a 1 ms frame after it pushes it out no faster than a contact may
 // correct, a unit a second (without the limit, at some 37 units per second).
@@ -207,38 +277,82 @@ TEST_F(PhysicsTest, StepsCountTheLargestGroupAndBringALargeOneToRest)
     physics->Step(Physics::kStepLength);
     EXPECT_EQ(physics->GetLargestGroup(), 2);
 
-    // Two crates placed 0.5 deep in one another, a third falling alone: the
-    // pair is stepped iteratively while the contacts push it apart, and for a
-    // while after, then exactly; the lone crate exactly throughout, and once
-    // a step, as it falls.
-    RestartWorld();
-    PhysicsBox* pair[2] = {AddBox(crate, true, 20, 0), AddBox(crate, true, 21.5f, 0)};
-    PhysicsBox* lone = AddBox(crate, true, 30, 0, 0.0f, 20.0f);
-    const double dropped = dBodyGetPosition(lone->body)[1];
-    bool heldAfterParting = false;
-    for (int i = 0; i < 300; ++i)
+    // Two crates placed side by side at the depth given, a third falling alone
+    // and a body without geom or joint falling beside them: a pair deeper
+    // than kMaxExactOverlap is stepped iteratively from the first step, while
+    // the contacts push it apart at a unit a second and for kIterativeHold
+    // after it was last that deep, then exactly; a shallower pair, the lone
+    // crate and the bare body exactly throughout, and once a step, as they
+    // fall.
+    const struct
     {
-        const double overlap =
-            2.0 - (dBodyGetPosition(pair[1]->body)[0] - dBodyGetPosition(pair[0]->body)[0]);
-        physics->Step(0.01f);
-        const Physics::Solver solver = physics->GetSolver(pair[0]->body);
-        EXPECT_EQ(physics->GetSolver(pair[1]->body), solver) << "one solver for a group, " << i;
-        if (overlap > 0.35)
+        float depth;
+        bool iterative;
+    } pairs[] = {{0.25f, false}, {0.35f, true}, {1.5f, true}};
+    for (const auto& p : pairs)
+    {
+        SCOPED_TRACE(testing::Message() << p.depth << " deep");
+        ClearMainGraph();
+        RestartWorld();
+        PhysicsBox* pair[2] = {AddBox(crate, true, 20, 0), AddBox(crate, true, 22 - p.depth, 0)};
+        PhysicsBox* lone = AddBox(crate, true, 30, 0, 0.0f, 20.0f);
+        RigidBody* bare = physics->CreateBody(true);
+        bare->SetPosition(Vector3(40, 20, 0));
+        const double dropped = dBodyGetPosition(lone->body)[1];
+        int lastDeep = -1;
+        for (int i = 0; i < 300; ++i)
         {
-            EXPECT_EQ(solver, Physics::Solver::kIterative) << overlap << " deep";
+            const double overlap =
+                2.0 - (dBodyGetPosition(pair[1]->body)[0] - dBodyGetPosition(pair[0]->body)[0]);
+            physics->Step(0.01f);
+            const Physics::Solver solver = physics->GetSolver(pair[0]->body);
+            EXPECT_EQ(physics->GetSolver(pair[1]->body), solver) << "one solver for a group, " << i;
+            if (i == 0)
+            {
+                EXPECT_EQ(solver == Physics::Solver::kIterative, p.iterative);
+            }
+            if (overlap > Physics::kMaxExactOverlap + 1e-3)
+                lastDeep = i;
+            if (lastDeep >= 0 && i <= lastDeep + 95)
+            {
+                EXPECT_EQ(solver, Physics::Solver::kIterative) << overlap << " deep, step " << i;
+            }
+            EXPECT_EQ(physics->GetSolver(lone->body), Physics::Solver::kExact) << i;
+            if (i == 49)
+            {
+                // Fifty steps of v += g h, y += v h.
+                const double fallen = 9.81 * 0.01 * 0.01 * 50 * 51 / 2;
+                EXPECT_NEAR(dBodyGetPosition(lone->body)[1], dropped - fallen, 1e-4);
+                EXPECT_NEAR(bare->GetPosition().y, 20.0 - fallen, 1e-4);
+            }
         }
-        if (overlap < 0.2)
-            heldAfterParting = heldAfterParting || solver == Physics::Solver::kIterative;
-        EXPECT_EQ(physics->GetSolver(lone->body), Physics::Solver::kExact) << i;
-        if (i == 49)
-        {
-            // Fifty steps of v += g h, y += v h.
-            EXPECT_NEAR(dBodyGetPosition(lone->body)[1], dropped - 9.81 * 0.01 * 0.01 * 50 * 51 / 2,
-                        1e-4);
-        }
+        EXPECT_LT(lastDeep, 200) << "the pair never parted";
+        EXPECT_EQ(physics->GetSolver(pair[0]->body), Physics::Solver::kExact) << "held for good";
     }
-    EXPECT_TRUE(heldAfterParting) << "the pair took the exact solver as soon as it parted";
-    EXPECT_EQ(physics->GetSolver(pair[0]->body), Physics::Solver::kExact) << "held for good";
+
+    // A destroyed body's hold goes with it, whether its owner destroys it or
+    // it is destroyed behind Physics' back: bodies made after, where theirs
+    // may lie, start on the exact solver.
+    auto rawCrate = [&](float x)
+    {
+        dBodyID body = dBodyCreate(physics->GetWorld());
+        dGeomSetBody(dCreateBox(physics->GetSpace(), 2, 2, 2), body);
+        dBodySetPosition(body, x, 1.1, 0);
+        return body;
+    };
+    PhysicsBox* owned[2] = {AddBox(crate, true, 50, 0), AddBox(crate, true, 51.5f, 0)};
+    dBodyID raw[2] = {rawCrate(60), rawCrate(61.5f)};
+    physics->Step(0.01f);
+    ASSERT_EQ(physics->GetSolver(owned[1]->body), Physics::Solver::kIterative);
+    ASSERT_EQ(physics->GetSolver(raw[1]), Physics::Solver::kIterative);
+    owned[1]->Unload();
+    dGeomDestroy(dBodyGetFirstGeom(raw[1]));
+    dBodyDestroy(raw[1]);
+    const dBodyID made[2] = {AddBox(crate, true, 70, 0)->body, rawCrate(80)};
+    physics->Step(0.01f);
+    for (dBodyID body : made)
+        EXPECT_EQ(physics->GetSolver(body), Physics::Solver::kExact);
+    EXPECT_EQ(physics->GetSolver(owned[0]->body), Physics::Solver::kIterative) << "still held";
 
     ClearMainGraph();
     RestartWorld();
@@ -340,6 +454,7 @@ TEST_F(PhysicsTest, RigidBodyShapesStayWhereTheyWerePutAndCollide)
 {
     // A sphere added to a body sits at its offset without moving the body.
     RigidBody* wheel = Physics::Instance()->CreateBody(true);
+    EXPECT_EQ(Physics::Instance()->GetBodyKind(wheel->body), Physics::BodyKind::kOther);
     wheel->SetPosition(Vector3(0, 5, 0));
     wheel->AddSphere(Vector3(1, 0, 0), 0.5f);
     EXPECT_TRUE(wheel->GetPosition() == Vector3(0, 5, 0));
