@@ -88,6 +88,7 @@ TEST_F(PhysicsTest, ModelWithoutVolumeOrBeyondTheWorldMakesNoGeomAndTheBoxDoesNo
         // Both corners on the bound, 2e4 long: as a body it aborts ODE too.
         {BoxModel("broad.3ds", Vector3(-1e4f, 0, -1e4f), Vector3(1e4f, 2, 1e4f)), beyond},
     };
+    PhysicsBox* solid = AddBox(BoxModel("crate.3ds", kCrateMin, kCrateMax), true, 1, 1);
     for (const auto& c : cases)
     {
         const std::string& model = c.model;
@@ -95,6 +96,9 @@ TEST_F(PhysicsTest, ModelWithoutVolumeOrBeyondTheWorldMakesNoGeomAndTheBoxDoesNo
         PhysicsBox* box = AddBox(model, true, 1, 1);
         EXPECT_EQ(box->geom, nullptr) << model;
         EXPECT_EQ(box->body, nullptr) << model;
+        // Where a crate stands, it overlaps nothing.
+        EXPECT_LT(box->Overlap(*solid), 0.0f);
+        EXPECT_LT(solid->Overlap(*box), 0.0f);
         int lines = 0;
         for (const std::string& line : log.Lines())
             lines += line.find("PhysicsBox::Load() - model " + model + " " + c.logged) == 0;

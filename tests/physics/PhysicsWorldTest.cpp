@@ -134,10 +134,10 @@ TEST_F(PhysicsTest, DroppedBoxesSettleOnTheGroundAndOnStaticBoxesAndStay)
     EXPECT_LT(std::fabs(dBodyGetLinearVel(onGround->body)[1]), 0.01);
 }
 
-// A crate's friction is its load times Physics::kBoxFriction, on the ground
-// and on a standing box alike: pushed along with a little more than its
-// weight times that, it slides off; with a little less, it stays.
-TEST_F(PhysicsTest, ACrateSlidesWhenPushedHarderThanItsWeightTimesItsFriction)
+// A crate's friction is half its load, on the ground and on a standing box
+// alike: pushed along with a little more than half its weight, it slides off;
+// with a little less, it stays.
+TEST_F(PhysicsTest, ACrateSlidesWhenPushedHarderThanHalfItsWeight)
 {
     const std::string crate = BoxModel("crate.3ds", Vector3(-1, 0, -1), Vector3(1, 2, 1));
     const std::string wall = BoxModel("wall.3ds", Vector3(-4, 0, -0.5f), Vector3(4, 3, 0.5f));
@@ -155,7 +155,7 @@ TEST_F(PhysicsTest, ACrateSlidesWhenPushedHarderThanItsWeightTimesItsFriction)
             Simulate(1.0f);
             dMass mass;
             dBodyGetMass(box->body, &mass);
-            const double push = share * Physics::kBoxFriction * mass.mass * 9.81;
+            const double push = share * 0.5 * mass.mass * 9.81;
             const double before = dBodyGetPosition(box->body)[0];
             for (int i = 0; i < 20; ++i)
             {
@@ -166,7 +166,7 @@ TEST_F(PhysicsTest, ACrateSlidesWhenPushedHarderThanItsWeightTimesItsFriction)
             // A tenth of its friction left over accelerates it at 0.49 units a
             // second squared: 0.25 in that second.
             if (share > 1)
-                EXPECT_NEAR(moved, 0.5 * (share - 1) * Physics::kBoxFriction * 9.81, 0.03);
+                EXPECT_NEAR(moved, 0.5 * (share - 1) * 0.5 * 9.81, 0.03);
             else
                 EXPECT_LT(std::fabs(moved), 1e-3);
             EXPECT_NEAR(dBodyGetPosition(box->body)[1], base + 1.0, kRestTolerance);
@@ -413,7 +413,8 @@ TEST_F(PhysicsTest, RepeatsOfAnOdeMessageWithinASecondAreCountedNotWritten)
 }
 
 // A box lying on a finely cut mesh touches it in dozens of points: the pair
-// makes ten contacts.
+// makes ten contacts. A ball on a triangle the mesh lists twice touches it in
+// one point named twice: the pair makes one contact.
 TEST_F(PhysicsTest, OnePairOfGeomsMakesAtMostTenContacts)
 {
     Physics* physics = Physics::Instance();
@@ -434,6 +435,7 @@ TEST_F(PhysicsTest, OnePairOfGeomsMakesAtMostTenContacts)
             triangles.insert(triangles.end(), {a, a + 1, b, a + 1, b + 1, b});
         }
     }
+    triangles.insert(triangles.end(), {0, 1, n + 1});
     dTriMeshDataID data = dGeomTriMeshDataCreate();
     dGeomTriMeshDataBuildSingle(data, vertices.data(), 3 * sizeof(float),
                                 static_cast<int>(vertices.size() / 3), triangles.data(),
@@ -442,9 +444,13 @@ TEST_F(PhysicsTest, OnePairOfGeomsMakesAtMostTenContacts)
     dBodyID box = dBodyCreate(physics->GetWorld());
     dGeomSetBody(dCreateBox(physics->GetSpace(), 1.5, 1.5, 1.5), box);
     dBodySetPosition(box, 1, 5.74, 1);
+    dBodyID ball = dBodyCreate(physics->GetWorld());
+    dGeomSetBody(dCreateSphere(physics->GetSpace(), 0.05), ball);
+    dBodySetPosition(ball, 0.05, 5.04, 0.05);
 
     dSpaceCollide(physics->GetSpace(), nullptr, &Physics::NearCallback);
     EXPECT_EQ(dBodyGetNumJoints(box), 10);
+    EXPECT_EQ(dBodyGetNumJoints(ball), 1);
     dJointGroupEmpty(physics->GetContactGroup());
     dGeomDestroy(mesh);
     dGeomTriMeshDataDestroy(data);
