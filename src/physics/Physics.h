@@ -238,6 +238,7 @@ public:
     };
     // A new body in the world, of the kind given, for an owner that destroys
     // it with RemoveOdeBody, never with dBodyDestroy; null without a world.
+    // Physics keeps the body's user data (dBodySetData) for its own record.
     // A step finds a body by its geoms and joints, or as one made here: a
     // body made otherwise with neither is moved by each of the world steps
     // a step of two kinds of group takes.

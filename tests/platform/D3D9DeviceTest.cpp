@@ -583,6 +583,14 @@ TEST_F(D3D9DeviceTest, UserPointerDrawsInARowKeepTheirOwnStateAndTransform)
         }
     }
 
+    // A format without colours after one with: white vertices.
+    Matrix above;
+    D3DXMatrixTranslation(&above, 0.0f, 4.0f, 10.0f);
+    device->SetTransform(D3DTS_WORLD, reinterpret_cast<const D3DMATRIX*>(above.m));
+    device->SetFVF(D3DFVF_XYZ);
+    const float plain[4][3] = {{-1, 1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, plain, sizeof(plain[0]));
+
     // Lit: a light straight on the first square, the second turned 60 degrees
     // away from it, so it gets half the light.
     LightAlongZ(device, {1, 1, 1, 1});
@@ -623,6 +631,8 @@ TEST_F(D3D9DeviceTest, UserPointerDrawsInARowKeepTheirOwnStateAndTransform)
         EXPECT_TRUE(ColorNear(frame.At(px, py), kBackground)) << squares[i] << " beside";
     }
     int px, py;
+    Project(0.0f, 4.0f, 10.0f, px, py);
+    EXPECT_TRUE(ColorNear(frame.At(px, py), 0xFFFFFFFF)) << "square without colours";
     Project(offsets[0], -4.0f, 10.0f, px, py);
     EXPECT_TRUE(ColorNear(frame.At(px, py), 0xFFFFFFFF)) << "lit square facing the light";
     Project(offsets[1], -4.0f, 10.0f, px, py);

@@ -73,8 +73,10 @@ TEST_F(TerrainTest, LoadsRowAfterRowAndSmoothsInPlaceColumnByColumn)
     ASSERT_EQ(terrain->heights.size(), 42u);
     EXPECT_EQ(terrain->heights[6], 7.0f);
     EXPECT_EQ(terrain->heights[5 * 7], 200.0f);
+    // The border keeps its samples, beside the mark at (6, 0) too.
     const float smoothed[][3] = {{1, 1, 10.0f},      {1, 2, 11.111111f}, {1, 3, 11.234568f},
-                                 {2, 1, 12.345679f}, {2, 2, 14.965706f}, {2, 3, 6.7535437f}};
+                                 {2, 1, 12.345679f}, {2, 2, 14.965706f}, {2, 3, 6.7535437f},
+                                 {6, 1, 0.0f},       {5, 5, 0.0f}};
     for (const auto& s : smoothed)
         EXPECT_NEAR(terrain->Height(int(s[0]), int(s[1])), s[2], 1e-4f) << s[0] << ", " << s[1];
 }
