@@ -147,7 +147,7 @@ public:
     // Friction coefficient of a contact that holds a dynamic box (on the
     // ground, a standing box, another box or the tank): the box slides when
     // pushed along a surface harder than this times the force pressing it on.
-    // A fixed force would let a crate of weight 10 resist thousands: the tank
+    // A fixed force would let a crate of weight 9.81 resist thousands: the tank
     // could not shove a pile, its wheels pressed what they met into the
     // ground and climbed it, and the overlaps left burst the pile upwards.
     // Below 1 a cube slides rather than tips over its front edge when the
@@ -320,8 +320,7 @@ private:
     double spread = 0.0;
     // Bodies of the step's contacts deeper than kMaxExactOverlap.
     std::unordered_set<dBodyID> deepBodies;
-    // World time stepped, and until when each body is held to the iterative
-    // solver.
+    // World time stepped: the holds run on it.
     double worldTime = 0.0;
     // The last step's bodies by the solver that stepped them.
     std::vector<dBodyID> exactBodies;
