@@ -348,6 +348,8 @@ TEST_F(PhysicsTest, StepsCountTheLargestGroupAndBringALargeOneToRest)
     owned[1]->Unload();
     dGeomDestroy(dBodyGetFirstGeom(raw[1]));
     dBodyDestroy(raw[1]);
+    // A step between: what Physics knew of the bodies gone, it no longer reads.
+    physics->Step(0.01f);
     const dBodyID made[2] = {AddBox(crate, true, 70, 0)->body, rawCrate(80)};
     physics->Step(0.01f);
     for (dBodyID body : made)
