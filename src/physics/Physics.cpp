@@ -134,8 +134,11 @@ void OdeDebug(int number, const char* format, va_list arguments)
 // count kept, moved to the front of the array.
 int DropRepeatedContacts(dContact* contacts, int count)
 {
-    constexpr dReal kSamePoint = 1e-6;
-    constexpr dReal kSameNormal = 1e-9;
+    auto near = [](const dReal* a, const dReal* b, dReal tolerance)
+    {
+        return std::fabs(a[0] - b[0]) <= tolerance && std::fabs(a[1] - b[1]) <= tolerance &&
+               std::fabs(a[2] - b[2]) <= tolerance;
+    };
     int kept = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -144,12 +147,8 @@ int DropRepeatedContacts(dContact* contacts, int count)
         for (int j = 0; j < kept && !repeated; ++j)
         {
             const dContactGeom& earlier = contacts[j].geom;
-            repeated = std::fabs(contact.pos[0] - earlier.pos[0]) <= kSamePoint &&
-                       std::fabs(contact.pos[1] - earlier.pos[1]) <= kSamePoint &&
-                       std::fabs(contact.pos[2] - earlier.pos[2]) <= kSamePoint &&
-                       std::fabs(contact.normal[0] - earlier.normal[0]) <= kSameNormal &&
-                       std::fabs(contact.normal[1] - earlier.normal[1]) <= kSameNormal &&
-                       std::fabs(contact.normal[2] - earlier.normal[2]) <= kSameNormal;
+            repeated =
+                near(contact.pos, earlier.pos, 1e-6) && near(contact.normal, earlier.normal, 1e-9);
         }
         if (!repeated)
             contacts[kept++].geom = contact;
@@ -336,14 +335,12 @@ void Physics::SortGroups()
     exactBodies.clear();
     iterativeBodies.clear();
     largestGroup = 0;
-    // Holds run out here. Records with nothing left to keep go; the records
-    // of bodies destroyed behind Physics' back go when a body takes their
-    // place.
+    // Records with nothing left to keep go once their holds run out; the
+    // records of bodies destroyed behind Physics' back go when a body takes
+    // their place.
     for (auto record = records.begin(); record != records.end();)
     {
-        if (record->second.heldUntil <= worldTime)
-            record->second.heldUntil = -1.0;
-        const bool keep = record->second.owned || record->second.heldUntil >= 0.0;
+        const bool keep = record->second.owned || record->second.heldUntil > worldTime;
         record = keep ? std::next(record) : records.erase(record);
     }
     if (!space)
@@ -419,7 +416,7 @@ bool Physics::NeedsIterative(bool now)
     for (dBodyID body : groupBodies)
     {
         const BodyRecord* record = FindRecord(body);
-        if (record && record->heldUntil >= 0.0)
+        if (record && record->heldUntil > worldTime)
             return true;
     }
     return false;
@@ -460,8 +457,8 @@ void Physics::RemoveOdeBody(dBodyID body)
 {
     if (!world || !body)
         return;
-    if (FindRecord(body))
-        records.erase(body);
+    // Whatever record the address holds is this body's or a stale one.
+    records.erase(body);
     dBodyDestroy(body);
 }
 

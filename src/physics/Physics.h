@@ -306,7 +306,7 @@ private:
     {
         BodyKind kind = BodyKind::kOther;
         bool owned = false;
-        double heldUntil = -1.0;
+        double heldUntil = 0.0;
     };
     // The body's record, or null when it has none (a stale one is dropped).
     BodyRecord* FindRecord(dBodyID body);

@@ -54,23 +54,29 @@ int SteppedIteratively(const std::vector<dBodyID>& stepped)
                                           }));
 }
 
+// How deep two geoms lie in one another: their deepest contact, -1 when they
+// do not touch.
+float Depth(dGeomID a, dGeomID b)
+{
+    dContactGeom contacts[Physics::kMaxContacts];
+    const int count = dCollide(a, b, Physics::kMaxContacts, contacts, sizeof(dContactGeom));
+    float deepest = -1.0f;
+    for (int i = 0; i < count; ++i)
+        deepest = std::max(deepest, float(contacts[i].depth));
+    return deepest;
+}
+
 // Whether a geom of the physical tank touches one of the boxes.
 bool Touches(const std::vector<PhysicsBox*>& boxes)
 {
     std::vector<dGeomID> tank = {bodies.chassisGeom};
     tank.insert(tank.end(), std::begin(bodies.leftWheelGeoms), std::end(bodies.leftWheelGeoms));
     tank.insert(tank.end(), std::begin(bodies.rightWheelGeoms), std::end(bodies.rightWheelGeoms));
-    dContactGeom contact;
-    dReal a[6], b[6];
     for (dGeomID part : tank)
     {
-        dGeomGetAABB(part, a);
         for (const PhysicsBox* box : boxes)
         {
-            dGeomGetAABB(box->geom, b);
-            const bool near = a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3] &&
-                              a[4] <= b[5] && b[4] <= a[5];
-            if (near && dCollide(part, box->geom, 1, &contact, sizeof(contact)) > 0)
+            if (Depth(part, box->geom) >= 0.0f)
                 return true;
         }
     }
@@ -368,11 +374,7 @@ TEST_F(TankTest, ShovesACrateItMeetsAlongTheGround)
         highest = std::max(highest, float(dBodyGetPosition(crate->body)[1]));
         tilt = std::min(tilt, float(std::fabs(dBodyGetRotation(crate->body)[5])));
         lowestUp = std::min(lowestUp, ChassisAxis(0, 1, 0).y);
-        dContactGeom contacts[Physics::kMaxContacts];
-        const int count = dCollide(bodies.chassisGeom, crate->geom, Physics::kMaxContacts, contacts,
-                                   sizeof(dContactGeom));
-        for (int i = 0; i < count; ++i)
-            deepest = std::max(deepest, float(contacts[i].depth));
+        deepest = std::max(deepest, Depth(bodies.chassisGeom, crate->geom));
     }
     // Where the fixed grip of every contact held a crate to the chassis's
     // face, it was carried along, lifted 0.24 and tilted 14 degrees.
